@@ -1,0 +1,48 @@
+#pragma once
+// The operator's preferences of the alerts, in a small dialog reached from the settings row. Each
+// change is saved at once in PREFERENCIAS; a name never stored reads as on.
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QFormLayout;
+
+namespace brisko::store {
+class Database;
+}
+
+namespace brisko::ui {
+
+struct PreferenciasDeAlerta {
+    bool alertas = true;
+    bool som = true;
+};
+
+// Throws DatabaseError when the table cannot be read.
+PreferenciasDeAlerta LePreferenciasDeAlerta(store::Database& db);
+
+class TFPreferencias : public QDialog {
+    Q_OBJECT
+public:
+    // `banco` is the window thread's connection; it throws when the file could not be opened.
+    TFPreferencias(std::function<store::Database&()> banco, QWidget* parent);
+
+    // Shows the stored choices and opens the dialog, not modal.
+    void Abre();
+    // Where further preferences get their rows.
+    QFormLayout* Formulario() const { return formulario_; }
+
+signals:
+    void mudou(const brisko::ui::PreferenciasDeAlerta& preferencias);
+
+private:
+    void Grava(const char* nome, bool ligado);
+
+    std::function<store::Database&()> banco_;
+    QFormLayout* formulario_ = nullptr;
+    QCheckBox* CheckBoxAlertas = nullptr;
+    QCheckBox* CheckBoxSom = nullptr;
+};
+
+} // namespace brisko::ui
