@@ -17,7 +17,7 @@ namespace brisko::courier {
 namespace {
 
 void Schedule(const SchedulingInputs& inputs, store::Database& db, std::string_view apiKey,
-              const SchedulingOutlets& outlets, const dispatch::Endpoint& endpoint) {
+              const SchedulingOutlets& outlets, const dispatch::Endpoint& endpoint, PendingMarks& marks) {
     const std::vector<store::Pedido> pending = store::PedidosPendentes(db);
     if (pending.empty()) {
         return;
@@ -44,11 +44,11 @@ void Schedule(const SchedulingInputs& inputs, store::Database& db, std::string_v
 
     // Off unless the operator set one: then every order's fee is asked for before its request.
     const std::optional<long long> teto = store::LeTetoTaxa(db);
-    bool historyFailureTold = false; // once a pass: a failing disk would fail every write
-    const auto tellHistoryFailure = [&](const std::string& failure) {
-        if (!failure.empty() && !historyFailureTold && outlets.status) {
+    bool writeFailureTold = false; // once a pass: a failing disk would fail every write
+    const auto tellWriteFailure = [&](const std::string& failure) {
+        if (!failure.empty() && !writeFailureTold && outlets.status) {
             outlets.status(failure);
-            historyFailureTold = true;
+            writeFailureTold = true;
         }
     };
     for (const store::Pedido& pedido : pending) {
@@ -60,7 +60,7 @@ void Schedule(const SchedulingInputs& inputs, store::Database& db, std::string_v
                 db, empresa, pedido,
                 EstimateQueryFor(empresa, pedido, request.options.category, request.options.returnTrip),
                 *teto, apiKey, endpoint);
-            tellHistoryFailure(check.historyFailure);
+            tellWriteFailure(check.historyFailure);
             if (check.verdict == FeeVerdict::Unknown && outlets.status) {
                 outlets.status("Erro: " + check.text);
             }
@@ -68,11 +68,11 @@ void Schedule(const SchedulingInputs& inputs, store::Database& db, std::string_v
                 continue;
             }
         }
-        const CourierAnswer answer = SolicitaEntrega(db, empresa, pedido, request, apiKey, endpoint);
+        const CourierAnswer answer = SolicitaEntrega(db, empresa, pedido, request, apiKey, endpoint, marks);
         if (outlets.answered) {
             outlets.answered(pedido, answer.outcome, answer.text);
         }
-        tellHistoryFailure(answer.historyFailure);
+        tellWriteFailure(answer.writeFailure);
         switch (answer.outcome) {
         case RequestOutcome::Abandoned:
             return; // the program is closing: no new request starts
@@ -93,14 +93,14 @@ void Schedule(const SchedulingInputs& inputs, store::Database& db, std::string_v
 
 void AbrirEntregaAgendarAutomatico(const SchedulingInputs& inputs, store::Database& db,
                                    std::string_view apiKey, const SchedulingOutlets& outlets,
-                                   const dispatch::Endpoint& endpoint) {
+                                   const dispatch::Endpoint& endpoint, PendingMarks& marks) {
     if (!inputs.signedIn || !inputs.automatic) {
         return;
     }
     // Operators and support know the failures by their kind's name; the message stays out.
     std::string failure;
     try {
-        Schedule(inputs, db, apiKey, outlets, endpoint);
+        Schedule(inputs, db, apiKey, outlets, endpoint, marks);
         return;
     } catch (const std::exception& e) {
         failure = ErrorKindName(e);

@@ -30,11 +30,12 @@ struct SchedulingOutlets {
 };
 
 // Sends one delivery request per pending order (ascending ID) through SolicitaEntrega, which leaves
-// each "ROVEZOR" or "ERRO ROVEZOR"; an order another request claimed meanwhile is passed over. Once
-// the endpoint's calls are abandoned no further order is sent. Never throws: an error ends the
-// scheduling with its kind's name as the status.
+// each "ROVEZOR" or "ERRO ROVEZOR" (an acceptance whose mark cannot be written goes to `marks`); an
+// order another request claimed meanwhile is passed over. Once the endpoint's calls are abandoned no
+// further order is sent. Never throws: an error ends the scheduling with its kind's name as the
+// status.
 void AbrirEntregaAgendarAutomatico(const SchedulingInputs& inputs, store::Database& db,
                                    std::string_view apiKey, const SchedulingOutlets& outlets,
-                                   const dispatch::Endpoint& endpoint = {});
+                                   const dispatch::Endpoint& endpoint, PendingMarks& marks);
 
 } // namespace brisko::courier

@@ -7,7 +7,9 @@
 #include "Empresa.h"
 #include "Endpoint.h"
 #include "Pedidos.h"
+#include "PendingMarks.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,7 +22,7 @@ enum class Requester {
 };
 
 enum class RequestOutcome {
-    Accepted,   // the platform opened a delivery: "ROVEZOR"
+    Accepted,   // the platform opened a delivery: "ROVEZOR", written now or by the next pass
     Refused,    // certainly no delivery: the platform said no, or the request never left
     Unanswered, // the request left and no answer came: the platform may have accepted it, so the
                 // order keeps "ERRO ROVEZOR" and is never sent again by itself
@@ -31,8 +33,10 @@ enum class RequestOutcome {
 struct CourierAnswer {
     RequestOutcome outcome = RequestOutcome::Abandoned;
     std::string text;  // "TRUE" when accepted; otherwise the text for the operator (empty: nothing to say)
-    std::string state; // the order's ID_MCH as this request left it
-    std::string historyFailure; // the first history write that failed, for the second status panel
+    std::string state; // the order's ID_MCH as this request left it ("ROVEZOR" once accepted)
+    // The first write after the sending that failed (the outcome, the history), for the second
+    // status panel; the outcome stands whatever it says.
+    std::string writeFailure;
 };
 
 // What one request asks for and who asks it.
@@ -40,6 +44,12 @@ struct CourierRequest {
     DeliveryOptions options;
     PickupTimeTexts pickup;
     Requester requester = Requester::Automatic;
+    // The key of the order's last request as the requester read it ("" when it had none); nothing:
+    // any settled request (the automatic pass, which sends pending orders only).
+    std::optional<std::string> seenKey{};
+    // The operator confirmed a new request after one that got no answer: a claim left on its way
+    // past its validity may be taken over.
+    bool takeOverStale = false;
 };
 
 // Shown when the order was claimed by another request meanwhile; nothing is sent.
@@ -52,14 +62,14 @@ inline constexpr std::string_view kMayHaveBeenAcceptedLine =
     "solicitar de novo.";
 
 // Requests one courier for `pedido` as the caller read it (its ID_MCH is the state it is claimed
-// from), with the store's record `empresa`: claims the order on `db` (ID_MCH to "ERRO ROVEZOR" in a
-// commit on the disk), sends the document only when the claim changed that row, and marks
-// "ROVEZOR" when the platform accepts. The sending and its outcome go into the order's history. Refused and
-// unanswered texts are AbrirEntrega's; the operator's unanswered text gets kMayHaveBeenAcceptedLine on a line
-// of its own. Throws DatabaseError when a statement fails; the order is then never left pending after a
-// request left.
+// from), with the store's record `empresa`: claims the order on `db` (store::ReservaPedido, a commit
+// on the disk), sends the document only when the claim was taken, and records the outcome on the
+// claim. An acceptance whose mark cannot be written is kept in `marks` for the next pass: it is
+// accepted all the same. The sending and its outcome go into the order's history. Refused and
+// unanswered texts are AbrirEntrega's; the operator's unanswered text gets kMayHaveBeenAcceptedLine on a
+// line of its own. Throws DatabaseError only when the claim itself fails: nothing was sent then.
 CourierAnswer SolicitaEntrega(store::Database& db, const store::Empresa& empresa, const store::Pedido& pedido,
                               const CourierRequest& request, std::string_view apiKey,
-                              const dispatch::Endpoint& endpoint);
+                              const dispatch::Endpoint& endpoint, PendingMarks& marks);
 
 } // namespace brisko::courier

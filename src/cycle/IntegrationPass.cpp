@@ -66,7 +66,19 @@ void SyncAccounts(store::Database& db, const PassServices& services, const PassO
     }
 }
 
+// Acceptances whose mark could not be written when the platform accepted: written as soon as the
+// database allows, before anything else of the pass.
+void WritePendingMarks(store::Database& db, courier::PendingMarks& marks) {
+    if (marks.Empty()) {
+        return;
+    }
+    if (const std::string failure = marks.Write(db); !failure.empty()) {
+        platform::Log("entrega aceita ainda não marcada: " + failure);
+    }
+}
+
 void Pass(store::Database& db, const PassServices& services, const PassOutlets& outlets) {
+    WritePendingMarks(db, *services.marks);
     if (!outlets.readStatus || outlets.readStatus().empty()) {
         Status(outlets, "Verificando integração");
     }
@@ -76,7 +88,7 @@ void Pass(store::Database& db, const PassServices& services, const PassOutlets& 
         outlets.snapshot ? outlets.snapshot() : courier::SchedulingInputs{};
     courier::AbrirEntregaAgendarAutomatico(inputs, db, services.dispatchApiKey,
                                            {outlets.status, outlets.message, outlets.answered},
-                                           services.dispatch);
+                                           services.dispatch, *services.marks);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "Marketplace.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace brisko::cycle {
@@ -38,6 +39,9 @@ struct PassServices {
     marketplace::Integrator integrator{};
     dispatch::Endpoint dispatch{};
     std::string dispatchApiKey = build::kDispatchApiKey;
+    // Acceptances whose mark is still to be written, shared with the delivery dialog: each pass
+    // writes them first. Never null.
+    std::shared_ptr<courier::PendingMarks> marks = std::make_shared<courier::PendingMarks>();
 };
 
 // Runs one pass on `db` (the calling thread's own connection). Never throws: an error that ends

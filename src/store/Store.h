@@ -12,4 +12,5 @@
 #include "Pedidos.h"
 #include "Preferencias.h"
 #include "RelatorioDia.h"
+#include "Solicitacoes.h"
 #include "TetoTaxa.h"

@@ -15,6 +15,7 @@ constexpr QSize kButtonSize{79, 73};
 
 const QColor kMarketplacePurple{0x7B, 0x1F, 0xA2};
 const QColor kCourierGreen{0x2E, 0xA0, 0x4F};
+const QColor kFailureRed{0xC6, 0x28, 0x28};
 
 QPixmap Blank(QSize size) {
     QPixmap pixmap(size);
@@ -55,12 +56,12 @@ void DrawPin(QPainter& p, QPointF tip, qreal size) {
     p.restore();
 }
 
-QPixmap PaintEntregador() {
+QPixmap PaintEntregador(const QColor& card = kCourierGreen) {
     QPixmap pixmap = Blank(kButtonSize);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(kCourierGreen);
+    p.setBrush(card);
     p.drawRoundedRect(QRectF(2, 2, 75, 69), 12, 12);
 
     p.setBrush(Qt::white);
@@ -86,6 +87,37 @@ QPixmap PaintEntregador() {
     p.drawLine(QPointF(36, 45), QPointF(46, 48));
     p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawLine(QPointF(39, 34), QPointF(54, 33));
+    return pixmap;
+}
+
+// The courier on a red card with a white warning badge: the request failed or got no answer.
+QPixmap PaintEntregadorErro() {
+    QPixmap pixmap = PaintEntregador(kFailureRed);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF badge(64, 14);
+    p.setPen(QPen(kFailureRed, 2));
+    p.setBrush(Qt::white);
+    p.drawEllipse(badge, 10, 10);
+    p.setPen(QPen(kFailureRed, 3.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(badge + QPointF(0, -5.5), badge + QPointF(0, 1.5));
+    p.drawPoint(badge + QPointF(0, 5.5));
+    return pixmap;
+}
+
+// The courier faded, with three dots under it: a request is on its way to the platform.
+QPixmap PaintEnviando() {
+    QPixmap pixmap = Blank(kButtonSize);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(0.45);
+    p.drawPixmap(0, 0, PaintEntregador());
+    p.setOpacity(1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    for (const qreal x : {27.0, 39.5, 52.0}) {
+        p.drawEllipse(QPointF(x, 64), 3.5, 3.5);
+    }
     return pixmap;
 }
 
@@ -141,13 +173,18 @@ QString CardPictureName(CardPicture picture) {
         return QStringLiteral("OK");
     case CardPicture::Solicitando:
         return QStringLiteral("Solicitando");
+    case CardPicture::Enviando:
+        return QStringLiteral("enviando");
+    case CardPicture::EntregadorErro:
+        return QStringLiteral("entregador erro");
     }
     return {};
 }
 
 const QPixmap& CardPixmap(CardPicture picture) {
-    static const std::array<QPixmap, 4> kPictures{PaintLogo(), PaintEntregador(), PaintOk(),
-                                                  PaintSolicitando()};
+    static const std::array<QPixmap, 6> kPictures{PaintLogo(),     PaintEntregador(),
+                                                  PaintOk(),       PaintSolicitando(),
+                                                  PaintEnviando(), PaintEntregadorErro()};
     return kPictures[static_cast<std::size_t>(picture)];
 }
 

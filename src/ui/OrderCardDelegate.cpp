@@ -3,6 +3,7 @@
 #include "CardArtwork.h"
 #include "OrderCardLines.h"
 #include "OrderCardModel.h"
+#include "PlainText.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -108,14 +109,15 @@ bool OrderCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
     if (CourierButtonRect(option.rect).contains(event->pos())) {
-        QToolTip::showText(event->globalPos(), QStringLiteral("Solicitar entregador"), view);
+        QToolTip::showText(event->globalPos(),
+                           PlainToolTip(index.data(OrderCardModel::CourierTipRole).toString()), view);
         return true;
     }
     // A line cut to its width shows its whole text as the tip.
     for (const CardLine& line : CardLines(TextRect(option.rect))) {
         const QString text = index.data(line.role).toString();
         if (line.rect.contains(event->pos()) && ShownText(line, text) != text) {
-            QToolTip::showText(event->globalPos(), text, view, line.rect);
+            QToolTip::showText(event->globalPos(), PlainToolTip(text), view, line.rect);
             return true;
         }
     }

@@ -52,6 +52,11 @@ void OrderCardGrid::SetHeld(std::map<std::string, std::string> fees) {
     model_->SetHeld(std::move(fees));
 }
 
+void OrderCardGrid::SetRequests(const std::vector<store::Solicitacao>& requests,
+                                const std::vector<long long>& acceptedUnwritten) {
+    model_->SetRequests(requests, acceptedUnwritten);
+}
+
 void OrderCardGrid::SetAutomatic(bool on) {
     model_->SetAutomatic(on);
 }

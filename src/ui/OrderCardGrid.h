@@ -2,6 +2,7 @@
 // The order cards (DBCtrlGrid1): a list view over the order rows with a delegate that paints each
 // card and handles the courier button and the marketplace logo.
 #include "Pedidos.h"
+#include "Solicitacoes.h"
 
 #include <QListView>
 #include <QString>
@@ -28,6 +29,10 @@ public:
     void SetAutomatic(bool on);
     // The orders the fee ceiling holds (IDPEDIDO to fee): their cards say so, with the fee.
     void SetHeld(std::map<std::string, std::string> fees);
+    // The orders' last courier requests and the acceptances still to be marked: the courier button
+    // tells a request on its way, a failed one and a done one apart, and its tool tip says why.
+    void SetRequests(const std::vector<store::Solicitacao>& requests,
+                     const std::vector<long long>& acceptedUnwritten);
 
     long long CurrentId() const; // 0 when the list has no row
     bool SelectId(long long id); // exact match; false (and nothing changes) when absent

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTextDocument>
 
 namespace brisko::ui {
 
@@ -17,6 +18,19 @@ void ShowPlainMessage(QWidget* parent, QMessageBox::Icon icon, const QString& ti
     box.setObjectName(objectName);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+QString PlainToolTip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
+
+bool AskPlainQuestion(QWidget* parent, const QString& title, const QString& text, const QString& objectName) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(objectName);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void ShowDefaultError(QWidget* parent, const std::exception& error) {

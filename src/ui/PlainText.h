@@ -23,6 +23,14 @@ QLabel* PlainLabel(const QString& text = {});
 void ShowPlainMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                       const QString& objectName = {});
 
+// A tool tip's text that shows `text` as it is: a tip whose text looks like markup is drawn as rich
+// text otherwise.
+QString PlainToolTip(const QString& text);
+
+// A Yes/No question showing `text` as it is, No by default (Enter and Escape both answer No); true
+// only for Yes.
+bool AskPlainQuestion(QWidget* parent, const QString& title, const QString& text, const QString& objectName);
+
 // The default error box of the windows: the error's text under the program's name.
 void ShowDefaultError(QWidget* parent, const std::exception& error);
 

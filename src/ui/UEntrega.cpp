@@ -1,6 +1,7 @@
 #include "UEntrega.h"
 
 #include "BackgroundCall.h"
+#include "CourierState.h"
 #include "Database.h"
 #include "DeliveryOptions.h"
 #include "DeliveryRequest.h"
@@ -10,7 +11,7 @@
 #include "PlainText.h"
 #include "ResultText.h"
 #include "ScheduleMinutes.h"
-#include "SolicitaEntrega.h"
+#include "Solicitacoes.h"
 #include "TetoTaxaAutomatico.h"
 #include "TextoLegivel.h"
 #include "URovezor.h"
@@ -137,10 +138,12 @@ TFEntrega::TFEntrega(QWidget* parent) : QDialog(parent) {
     }
 }
 
-void TFEntrega::Attach(store::Database& db, std::string apiKey, dispatch::Endpoint endpoint) {
+void TFEntrega::Attach(store::Database& db, std::string apiKey, dispatch::Endpoint endpoint,
+                       std::shared_ptr<courier::PendingMarks> marks) {
     db_ = &db;
     apiKey_ = std::move(apiKey);
     endpoint_ = std::move(endpoint);
+    marks_ = std::move(marks);
 }
 
 void TFEntrega::MontaTela() {
@@ -345,6 +348,9 @@ void TFEntrega::Button4Click() {
         return;
     }
     courier::CourierRequest request;
+    if (!MaySend(request)) {
+        return;
+    }
     request.options = {*code, courier::ReturnFlag(Text(ComboBoxRetorno->currentText())),
                        Text(ComboBoxCategorias->currentText()),
                        courier::MinutesFromText(Text(ComboBoxAgendar->currentText()))};
@@ -353,9 +359,9 @@ void TFEntrega::Button4Click() {
     const store::Pedido pedido = pedido_;
     const store::Empresa empresa = empresa_;
     const courier::CourierAnswer answer = OffTheWindow([&](store::Database& own) {
-        return courier::SolicitaEntrega(own, empresa, pedido, request, apiKey_, endpoint_);
+        return courier::SolicitaEntrega(own, empresa, pedido, request, apiKey_, endpoint_, *marks_);
     });
-    ReportaHistorico(answer.historyFailure);
+    ReportaHistorico(answer.writeFailure);
     MostraHistorico();
     switch (answer.outcome) {
     case courier::RequestOutcome::Accepted:
@@ -376,6 +382,32 @@ void TFEntrega::Button4Click() {
     case courier::RequestOutcome::Abandoned:
         break; // the program is closing
     }
+}
+
+bool TFEntrega::MaySend(courier::CourierRequest& request) {
+    // As the order stands now, not as its card was drawn: a request may have begun or ended since.
+    const std::optional<store::Pedido> now = store::PedidoPorId(*db_, pedido_.ID);
+    const std::optional<store::Solicitacao> last = store::LeSolicitacao(*db_, pedido_.ID);
+    const courier::CourierState state =
+        courier::CourierStateOf(now ? now->ID_MCH : pedido_.ID_MCH, last, marks_->Holds(pedido_.ID));
+    if (!now || now->ID_MCH != pedido_.ID_MCH || state == courier::CourierState::OnItsWay) {
+        ShowMessage(this, Q(courier::kAlreadyRequestedMessage));
+        return false;
+    }
+    const auto ask = [this](std::string_view question) {
+        return AskPlainQuestion(this, QApplication::applicationDisplayName(), Q(question),
+                                QStringLiteral("PerguntaOutroEntregador"));
+    };
+    if (state == courier::CourierState::Unanswered) {
+        if (!ask(courier::kAskAfterUnanswered)) {
+            return false;
+        }
+        request.takeOverStale = true;
+    } else if (state == courier::CourierState::Requested && !ask(courier::kAskAfterRequested)) {
+        return false;
+    }
+    request.seenKey = last ? last->CHAVE : std::string();
+    return true;
 }
 
 void TFEntrega::Button1Click() {

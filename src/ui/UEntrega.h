@@ -4,11 +4,13 @@
 #include "Empresa.h"
 #include "Endpoint.h"
 #include "Pedidos.h"
+#include "SolicitaEntrega.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -30,8 +32,10 @@ public:
 
     // The window thread's connection and where the platform is reached; needed before the first
     // showing. The platform calls, and the writes on the order, use a connection of their own to
-    // the same file on a helper thread.
-    void Attach(store::Database& db, std::string apiKey, dispatch::Endpoint endpoint = {});
+    // the same file on a helper thread. `marks`: where an acceptance whose mark cannot be written
+    // waits for the next pass (the pass's own).
+    void Attach(store::Database& db, std::string apiKey, dispatch::Endpoint endpoint = {},
+                std::shared_ptr<courier::PendingMarks> marks = std::make_shared<courier::PendingMarks>());
 
     // Takes the order as a card's row read it, and the card's date line.
     void Fill(const store::Pedido& row, const QString& dateLine);
@@ -64,6 +68,9 @@ private:
     void FormShow();
     void EstimaEntrega();
     void Button4Click();
+    // Whether a request may go for the order as it stands now, asking the operator first when it
+    // could bring a second courier; fills what the claim must find.
+    bool MaySend(courier::CourierRequest& request);
     void Button1Click();
     void FormClose();
     // The order's history under the buttons; the dialog grows downward to hold it, and keeps its
@@ -83,6 +90,7 @@ private:
     store::Database* db_ = nullptr;
     std::string apiKey_;
     dispatch::Endpoint endpoint_;
+    std::shared_ptr<courier::PendingMarks> marks_;
     bool busy_ = false;             // a platform call is running
     QPointer<QWidget> focusBefore_; // the control that had the focus when the call began
     long long feeOrder_ = 0;        // the order whose fee Label1 shows; 0 for none

@@ -189,6 +189,7 @@ void TMainForm::MontaTela() {
     services.marketplace = options_.marketplace;
     services.dispatch = options_.dispatch;
     services.dispatchApiKey = vpTokenRovezor;
+    services.marks = marcas_;
     StatusBar1 = new CycleStatusBar(
         arquivoBanco_, std::move(services), [this] { return Entradas(); }, this);
     setStatusBar(StatusBar1);
@@ -318,7 +319,7 @@ void TMainForm::GaranteDialogos() {
     dialogosCriados_ = true;
     // Transient to the window, so closing the window ends the program even while one is open.
     entrega_ = std::make_unique<TFEntrega>(this);
-    entrega_->Attach(*database_, vpTokenRovezor, options_.dispatch);
+    entrega_->Attach(*database_, vpTokenRovezor, options_.dispatch, marcas_);
     connect(DBCtrlGrid1, &OrderCardGrid::courierRequested, this, &TMainForm::AbreEntrega);
     // The refresh paused while the dialog was open runs at once when it closes.
     connect(entrega_.get(), &TFEntrega::closed, this, [this] { Inicia(TimerPedidos); });
@@ -589,6 +590,7 @@ void TMainForm::RelePedidos() {
     DBCtrlGrid1->SetOrders(std::move(rows));
     DBCtrlGrid1->SetAutomatic(PanelMenu->Automatico());
     DBCtrlGrid1->SetHeld(std::move(held));
+    DBCtrlGrid1->SetRequests(store::SolicitacoesRecentes(Banco()), marcas_->Ids());
     BarraRelatorioDia->Atualiza();
     if (count > 0) {
         DBCtrlGrid1->show();

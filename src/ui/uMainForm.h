@@ -4,6 +4,7 @@
 // owns its panels, its dialogs and the database connection of the window thread, and wires them.
 #include "Endpoint.h"
 #include "Marketplace.h"
+#include "PendingMarks.h"
 
 #include <QMainWindow>
 #include <QThreadPool>
@@ -130,6 +131,9 @@ private:
     // Set once the operator has answered Yes to closing: every call to the services is abandoned
     // and none starts; the front request marker is left for the next start to find.
     const std::shared_ptr<std::atomic<bool>> encerrando_ = std::make_shared<std::atomic<bool>>(false);
+    // Acceptances whose mark is still to be written: the pass writes them, the dialog adds to them,
+    // the cards show them accepted.
+    const std::shared_ptr<courier::PendingMarks> marcas_ = std::make_shared<courier::PendingMarks>();
     std::mutex marcadorMutex_; // the bring-to-front check takes the marker only while not closing
     QString ultimoErroLista_;  // the list refresh reports a failure once, not every 2 seconds
 

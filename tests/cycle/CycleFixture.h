@@ -139,7 +139,8 @@ protected:
 
     void Schedule() {
         courier::AbrirEntregaAgendarAutomatico(window.inputs, db, services.dispatchApiKey,
-                                               window.SchedulingOutlets(), services.dispatch);
+                                               window.SchedulingOutlets(), services.dispatch,
+                                               *services.marks);
     }
 
     // ID_MCH of every order, in ID order.

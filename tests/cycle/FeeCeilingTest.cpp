@@ -105,7 +105,7 @@ TEST_F(FeeCeilingTest, AnOrderWithoutAFeeWaitsAndTheOperatorReleasesAHeldOne) {
     request.pickup = {"01/01/2030", "10:00"};
     request.requester = courier::Requester::Operator;
     courier::SolicitaEntrega(db, *store::LeEmpresa(db), *store::PedidoPorId(db, id), request,
-                             services.dispatchApiKey, services.dispatch);
+                             services.dispatchApiKey, services.dispatch, *services.marks);
     EXPECT_THAT(Marks(), ElementsAre(""));
     EXPECT_THAT(Held(), IsEmpty());
 }

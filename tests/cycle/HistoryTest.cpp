@@ -36,7 +36,7 @@ protected:
         const store::Pedido pedido = *store::PedidoPorId(db, id);
         db.FailNthStatement(failNth);
         return courier::SolicitaEntrega(db, empresa, pedido, request, services.dispatchApiKey,
-                                        services.dispatch);
+                                        services.dispatch, *services.marks);
     }
 };
 
@@ -80,7 +80,7 @@ TEST_F(HistoryTest, EachOutcomeOfARequestIsRecordedWithThePlatformsWords) {
                 platform.Script("POST", kOpenPath, *c.answer);
             }
             const courier::CourierAnswer answer = Request(id, requester);
-            EXPECT_EQ(answer.historyFailure, "");
+            EXPECT_EQ(answer.writeFailure, "");
             const std::vector<store::LinhaHistorico> lines = store::HistoricoDoPedido(db, idPedido);
             ASSERT_EQ(lines.size(), 2u);
             EXPECT_EQ(lines[0].EVENTO, requester == Requester::Automatic ? store::kEventoEnvioAutomatico
@@ -112,10 +112,10 @@ TEST_F(HistoryTest, AHistoryThatCannotBeWrittenChangesNoOutcomeAndIsToldOncePerP
     // A statement of the history failing as the engine fails it: the same.
     db.Execute("DROP TRIGGER no_history");
     const long long id = AddPending("7003");
-    // The claim, then the history's "sent".
-    const courier::CourierAnswer answer = Request(id, Requester::Operator, 2);
+    // The claim's five statements, then the history's "sent".
+    const courier::CourierAnswer answer = Request(id, Requester::Operator, 6);
     EXPECT_EQ(answer.outcome, courier::RequestOutcome::Accepted);
-    EXPECT_THAT(answer.historyFailure, HasSubstr("Histórico não gravado: "));
+    EXPECT_THAT(answer.writeFailure, HasSubstr("Histórico não gravado: "));
     EXPECT_EQ(store::PedidoPorId(db, id)->ID_MCH, "ROVEZOR");
     EXPECT_THAT(Events("7003"), ElementsAre("Entrega aceita||"));
 }

@@ -137,7 +137,8 @@ TEST_F(CycleTest, ErrorsEndTheSchedulingWithTheirKindNameAndChangeNothing) {
         WindowRecorder recorder;
         recorder.inputs.minutesText = c.minutes;
         courier::AbrirEntregaAgendarAutomatico(recorder.inputs, local, services.dispatchApiKey,
-                                               recorder.SchedulingOutlets(), services.dispatch);
+                                               recorder.SchedulingOutlets(), services.dispatch,
+                                               *services.marks);
         EXPECT_THAT(recorder.Texts("status"), ElementsAre(c.kind));
         EXPECT_EQ(store::PedidosPendentes(local).size(), 1u); // still pending
     }

@@ -3,6 +3,7 @@
 // nothing half-written, and the next run completes the work.
 #include "CycleFixture.h"
 #include "ResultText.h"
+#include "SolicitaEntrega.h"
 #include "UAiqfome.h"
 #include "WriteLockHolder.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include <iostream>
 
@@ -187,6 +189,56 @@ TEST_F(DatabaseTrouble, ARealFilesystemThatFillsUpLeavesNoPartialRowAndEverythin
     for (const std::string& row : partial) {
         EXPECT_THAT(rows, ::testing::Contains(row)); // rows written while full were whole
     }
+}
+
+// The platform accepts while the disk has filled up: the acceptance stands, for either requester,
+// and the mark is written once there is room; nothing is sent twice.
+TEST_F(DatabaseTrouble, AnAcceptanceMetByAFullDiskIsAcceptedAndMarkedOnceThereIsRoom) {
+    SmallFilesystem disk(std::size_t{4} << 20);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "no filesystem could be mounted here (" << disk.Why()
+                     << "): the acceptance's failed mark is shown under a held lock "
+                        "(ClaimTest.AnAcceptanceWhoseMarkCannotBeWrittenIsAcceptedAndMarkedByTheNextPass)";
+    }
+    const std::filesystem::path file = disk / "BANCO.db";
+    db.Execute("VACUUM INTO '" + file.string() + "'");
+    store::Database onDisk(file);
+    onDisk.Execute("PRAGMA journal_mode = WAL");
+    platform.SetAnswerDelay(1500ms, "/api/integracao/abrirEntrega");
+    int order = 0;
+    for (const courier::Requester requester : {courier::Requester::Automatic, courier::Requester::Operator}) {
+        SCOPED_TRACE(requester == courier::Requester::Automatic ? "automatic" : "by the operator");
+        const long long id = InsertOrderAt(onDisk, {"6610" + std::to_string(++order), std::nullopt}, "");
+        const std::size_t before = platform.Deliveries().size();
+        std::thread filler([&] {
+            while (platform.Deliveries().size() == before) {
+                std::this_thread::sleep_for(5ms);
+            }
+            disk.Fill(disk / "filler", 0);
+        });
+        courier::CourierRequest request;
+        request.options = {"D", false, "Moto", 30};
+        request.pickup = {"01/01/2030", "10:00"};
+        request.requester = requester;
+        const courier::CourierAnswer answer =
+            courier::SolicitaEntrega(onDisk, *store::LeEmpresa(onDisk), *store::PedidoPorId(onDisk, id),
+                                     request, services.dispatchApiKey, services.dispatch, *services.marks);
+        filler.join();
+        std::cout << "accepted on a full disk: " << answer.writeFailure << "\n";
+        EXPECT_EQ(answer.outcome, courier::RequestOutcome::Accepted);
+        EXPECT_EQ(answer.state, "ROVEZOR");
+        EXPECT_THAT(answer.writeFailure, ::testing::HasSubstr("full"));
+        EXPECT_TRUE(services.marks->Holds(id));
+        EXPECT_EQ(store::PedidoPorId(onDisk, id)->ID_MCH, "ERRO ROVEZOR");
+
+        std::filesystem::remove(disk / "filler");
+        EXPECT_EQ(services.marks->Write(onDisk), "");
+        EXPECT_EQ(store::PedidoPorId(onDisk, id)->ID_MCH, "ROVEZOR");
+        EXPECT_EQ(platform.Deliveries().size(), before + 1);
+    }
+    store::Statement check = onDisk.Prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.Step());
+    EXPECT_EQ(check.Text("integrity_check"), "ok");
 }
 
 TEST_F(DatabaseTrouble, AReadOnlyFileGivesAClearTextAndNoCrash) {

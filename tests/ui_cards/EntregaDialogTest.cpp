@@ -1,5 +1,6 @@
 // The delivery request dialog against the dispatch simulator over HTTPS and a real database file.
 #include "BuildConstants.h"
+#include "CourierState.h"
 #include "DeliveryOptions.h"
 #include "DispatchSimulator.h"
 #include "Json.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,20 @@ protected:
         dialog.Fill(Row(), QStringLiteral("🕗 22/05/2024 14:30:00"));
         dialog.show();
         ASSERT_TRUE(Settled(estimatesBefore + 1));
+    }
+
+    // Presses a button and answers the question it asks with `answer`; what the question showed.
+    // `then` answers the message that follows Yes (the press returns only once it is closed).
+    test::SeenBox Ask(const char* button, QMessageBox::StandardButton answer,
+                      std::unique_ptr<ModalAnswerer>* then = nullptr) {
+        ModalAnswerer answerer(answer, [then] {
+            if (then != nullptr) {
+                *then = std::make_unique<ModalAnswerer>(QMessageBox::Ok);
+            }
+        });
+        Find<QPushButton>(button)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answerer.Seen().has_value(); }, 10'000)) << button;
+        return answerer.Seen().value_or(test::SeenBox{});
     }
 
     // Presses a button and answers the message box it leads to; answers the box's text.
@@ -298,18 +314,25 @@ TEST_F(EntregaDialogTest, RefusedRequestKeepsTheDialogOpenAndASecondTryMarksTheO
     EXPECT_EQ(platform.Deliveries().size(), 1u);
 }
 
-TEST_F(EntregaDialogTest, AnOrderTheAutomaticPassClaimedMeanwhileIsNotRequestedAgain) {
+TEST_F(EntregaDialogTest, AnOrderWhoseRequestIsOnItsWayIsNotRequestedAgain) {
     Show();
-    ASSERT_TRUE(store::ReservaPedido(db, orderId, "")); // the pass took it while the dialog was open
+    // The pass took it while the dialog was open.
+    ASSERT_TRUE(store::ReservaPedido(db, {orderId, "", std::nullopt, false, {}}));
     for (int press = 0; press < 2; ++press) {
         EXPECT_EQ(PressAndAnswer("Button4").toStdString(), courier::kAlreadyRequestedMessage);
         EXPECT_TRUE(dialog.isVisible());
     }
+    dialog.close();
+    // Opened from the card while the pass's request is on its way: the card read "ERRO ROVEZOR".
+    Show(1);
+    EXPECT_EQ(PressAndAnswer("Button4").toStdString(), courier::kAlreadyRequestedMessage);
     EXPECT_TRUE(RequestsTo(kOpenPath).empty());
     EXPECT_EQ(Row().ID_MCH, "ERRO ROVEZOR");
 }
 
-TEST_F(EntregaDialogTest, ARequestLeftWithoutAnAnswerStaysClaimedAndSaysToCheckThePlatform) {
+// A request that got no answer may have been accepted: the next press asks first, No by default,
+// and only Yes sends, once.
+TEST_F(EntregaDialogTest, ARequestLeftWithoutAnAnswerIsAskedAgainOnlyAfterYes) {
     Show();
     platform.Script("POST", kOpenPath, sim::Answer().WithStatus(502).WithBody("Bad gateway"));
     const QString unanswered = PressAndAnswer("Button4");
@@ -318,10 +341,61 @@ TEST_F(EntregaDialogTest, ARequestLeftWithoutAnAnswerStaysClaimedAndSaysToCheckT
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Row().ID_MCH, "ERRO ROVEZOR") << "the platform may have opened it: never pending again";
 
+    const test::SeenBox no = Ask("Button4", QMessageBox::No);
+    EXPECT_EQ(no.text.toStdString(), courier::kAskAfterUnanswered);
+    EXPECT_EQ(no.defaultButton, QMessageBox::No);
+    EXPECT_EQ(RequestsTo(kOpenPath).size(), 1u);
+    EXPECT_TRUE(dialog.isVisible());
+
     // The operator looked at the platform and asks again.
-    EXPECT_EQ(PressAndAnswer("Button4"), QStringLiteral("Entrega solicitada com sucesso!"));
+    std::unique_ptr<ModalAnswerer> success;
+    EXPECT_EQ(Ask("Button4", QMessageBox::Yes, &success).text.toStdString(), courier::kAskAfterUnanswered);
+    ASSERT_TRUE(success && QTest::qWaitFor([&] { return success->Seen().has_value(); }, 10'000));
+    EXPECT_EQ(success->Seen()->text, QStringLiteral("Entrega solicitada com sucesso!"));
     EXPECT_EQ(Row().ID_MCH, "ROVEZOR");
     EXPECT_EQ(RequestsTo(kOpenPath).size(), 2u);
+}
+
+// A second courier for a requested order only on purpose: one question, No by default.
+TEST_F(EntregaDialogTest, ARequestedOrderGetsASecondCourierOnlyAfterYes) {
+    store::MarcaRovezor(db, orderId);
+    Show();
+    const test::SeenBox no = Ask("Button4", QMessageBox::No);
+    EXPECT_EQ(no.text.toStdString(), courier::kAskAfterRequested);
+    EXPECT_EQ(no.defaultButton, QMessageBox::No);
+    EXPECT_TRUE(RequestsTo(kOpenPath).empty());
+
+    std::unique_ptr<ModalAnswerer> success;
+    Ask("Button4", QMessageBox::Yes, &success);
+    ASSERT_TRUE(success && QTest::qWaitFor([&] { return success->Seen().has_value(); }, 10'000));
+    EXPECT_EQ(success->Seen()->text, QStringLiteral("Entrega solicitada com sucesso!"));
+    EXPECT_EQ(RequestsTo(kOpenPath).size(), 1u);
+    EXPECT_EQ(Row().ID_MCH, "ROVEZOR");
+}
+
+// Accepted is accepted: the mark cannot be written (here refused by a trigger), yet the operator
+// sees the success, and the next pass writes the mark.
+TEST_F(EntregaDialogTest, AnAcceptanceWhoseMarkCannotBeWrittenShowsTheSuccess) {
+    const auto marks = std::make_shared<courier::PendingMarks>();
+    dispatch::Endpoint endpoint;
+    endpoint.baseUrl = platform.BaseUrl();
+    endpoint.caFile = sim::TestCaFile().string();
+    dialog.Attach(db, build::kDispatchApiKey, endpoint, marks);
+    db.Execute("CREATE TRIGGER no_mark BEFORE UPDATE OF ID_MCH ON PEDIDOS WHEN NEW.ID_MCH = 'ROVEZOR' "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    QSignalSpy told(&dialog, &TFEntrega::historyFailed);
+    Show();
+    EXPECT_EQ(PressAndAnswer("Button4"), QStringLiteral("Entrega solicitada com sucesso!"));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(marks->Holds(orderId));
+    EXPECT_EQ(Row().ID_MCH, "ERRO ROVEZOR");
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_THAT(told.at(0).at(0).toString().toStdString(), HasSubstr("refused"));
+
+    db.Execute("DROP TRIGGER no_mark");
+    EXPECT_EQ(marks->Write(db), "");
+    EXPECT_EQ(Row().ID_MCH, "ROVEZOR");
+    EXPECT_EQ(RequestsTo(kOpenPath).size(), 1u);
 }
 
 TEST_F(EntregaDialogTest, StoreWithoutKnownPaymentsStillEstimatesButRequestsNothing) {

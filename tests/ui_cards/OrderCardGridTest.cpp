@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -56,16 +57,31 @@ protected:
     OrderCardGrid grid;
 };
 
-TEST_F(OrderCardGridTest, CourierButtonFollowsTheRequestStateAndTheAutomaticSwitch) {
-    Show({Order(1), Order(2, "ROVEZOR"), Order(3, "ERRO ROVEZOR"), Order(4, "JA ENTREGUE")});
+store::Solicitacao Request(long long id, std::string estado, bool onItsWay = false,
+                           std::string resposta = {}) {
+    return {id, std::move(estado), "k", "01/01/2030 10:00", std::move(resposta), onItsWay};
+}
+
+// A failed or unanswered request never looks done, and one on its way looks so.
+TEST_F(OrderCardGridTest, CourierButtonTellsTheRequestStateAndFollowsTheAutomaticSwitch) {
+    Show({Order(1), Order(2, "ROVEZOR"), Order(3, "ERRO ROVEZOR"), Order(4, "JA ENTREGUE"),
+          Order(5, "ERRO ROVEZOR"), Order(6, "ERRO ROVEZOR"), Order(7, "ERRO ROVEZOR"),
+          Order(8, "ERRO ROVEZOR")});
+    grid.SetRequests({Request(2, "ACEITA"), Request(5, "ENVIANDO", true),
+                      Request(6, "RECUSADA", false, "Fora"), Request(7, "SEM RESPOSTA"),
+                      Request(8, "ENVIANDO", true)},
+                     {8});
     QSignalSpy requested(&grid, &OrderCardGrid::courierRequested);
 
-    const QStringList byHand{"entregador 4", "OK", "OK", "OK"};
-    const QStringList automatic{"Solicitando", "OK", "OK", "OK"};
+    // pending, requested, error state of an older version, delivered, on its way, refused,
+    // unanswered, accepted with its mark still to be written
+    const QStringList states{"entregador 4",    "OK", "entregador erro", "OK", "enviando", "entregador erro",
+                             "entregador erro", "OK"};
     for (const bool on : {true, false, true}) {
         grid.SetAutomatic(on);
-        for (int row = 0; row < 4; ++row) {
-            EXPECT_EQ(Picture(row), (on ? automatic : byHand)[row]) << "automatic " << on << ", row " << row;
+        for (int row = 0; row < 8; ++row) {
+            const QString expected = on && row == 0 ? QStringLiteral("Solicitando") : states[row];
+            EXPECT_EQ(Picture(row), expected) << "automatic " << on << ", row " << row;
             EXPECT_EQ(Data(row, OrderCardModel::CourierActiveRole).toBool(), !on);
         }
         // Any state opens the dialog by hand; none does while scheduling is automatic.
@@ -73,6 +89,12 @@ TEST_F(OrderCardGridTest, CourierButtonFollowsTheRequestStateAndTheAutomaticSwit
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, ButtonCentre(3));
         EXPECT_EQ(requested.count(), on ? 0 : 1) << "automatic " << on;
     }
+    // The pictures differ from one another.
+    const QImage failed = CardPixmap(CardPicture::EntregadorErro).toImage();
+    for (const CardPicture other : {CardPicture::Entregador4, CardPicture::Ok, CardPicture::Enviando}) {
+        EXPECT_NE(CardPixmap(other).toImage(), failed) << CardPictureName(other).toStdString();
+    }
+    EXPECT_NE(CardPixmap(CardPicture::Enviando).toImage(), CardPixmap(CardPicture::Entregador4).toImage());
 }
 
 TEST_F(OrderCardGridTest, ActiveButtonMakesItsRowCurrentAndHandsOverTheRowAndTheDateLineAsShown) {
@@ -101,6 +123,33 @@ TEST_F(OrderCardGridTest, LogoClickAsksForThePortalAndTheButtonExplainsItself) {
     QHelpEvent help(QEvent::ToolTip, ButtonCentre(0), grid.viewport()->mapToGlobal(ButtonCentre(0)));
     QApplication::sendEvent(grid.viewport(), &help);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Solicitar entregador"));
+}
+
+// The button's tip says why a request failed, in the platform's words shown as plain text, and the
+// pickup time that was asked for.
+TEST_F(OrderCardGridTest, TheButtonsTipSaysWhyARequestFailedAndThePickupAskedFor) {
+    Show({Order(1, "ERRO ROVEZOR"), Order(2, "ERRO ROVEZOR"), Order(3, "ROVEZOR")});
+    grid.SetRequests({Request(1, "RECUSADA", false, "<b>Fora</b> da área"),
+                      Request(2, "SEM RESPOSTA", false, ""), Request(3, "ACEITA")},
+                     {});
+    const QString pickup = QStringLiteral("Retirada pedida para 01/01/2030 10:00");
+    const QString refused = Data(0, OrderCardModel::CourierTipRole).toString();
+    EXPECT_EQ(refused,
+              QStringLiteral("Solicitar entregador\nA solicitação foi recusada: <b>Fora</b> da área\n") +
+                  pickup);
+    EXPECT_THAT(Data(1, OrderCardModel::CourierTipRole).toString().toStdString(),
+                ::testing::HasSubstr("pode ter sido aceita"));
+    EXPECT_EQ(Data(2, OrderCardModel::CourierTipRole).toString(),
+              QStringLiteral("Solicitar entregador\nEntregador solicitado.\n") + pickup);
+
+    QHelpEvent help(QEvent::ToolTip, ButtonCentre(0), grid.viewport()->mapToGlobal(ButtonCentre(0)));
+    QApplication::sendEvent(grid.viewport(), &help);
+    // Markup from outside is shown, never drawn: either the tip reads as plain text as it is, or it
+    // carries the markup escaped.
+    const QString shown = QToolTip::text();
+    EXPECT_TRUE((!Qt::mightBeRichText(shown) && shown == refused) ||
+                shown.contains(QStringLiteral("&lt;b&gt;")))
+        << shown.toStdString();
 }
 
 TEST_F(OrderCardGridTest, LinesShowTheStoredTextsWithTheirSigns) {
