@@ -1,8 +1,10 @@
 // The real program scheduling couriers by itself while the marketplace keeps bringing orders, as
 // processes: killed (SIGKILL) at random moments of its passes and started again, killed while the
-// platform holds a request it accepted, and started twice on one folder from two sessions. No order
+// platform holds a request it accepted, under another program's database lock as the platform
+// accepts, and started twice on one folder from two sessions. No order
 // is stored twice, the database file stays sound, and no order ever gets a second courier.
 #include "ProgramFolderFixture.h"
+#include "WriteLockHolder.h"
 
 #include <QTest>
 
@@ -187,6 +189,29 @@ TEST_F(AutomaticRunTest, KilledWhileThePlatformHoldsAnAcceptedRequestTheNextStar
     EXPECT_EQ(Order(held)->idMch, "ERRO ROVEZOR");
     EXPECT_EQ(RequestedTwice(), 0);
     EXPECT_EQ(Accepted().size(), orders.size());
+}
+
+// Another program holds the database's write lock for 15 s while the platform accepts a request: the
+// mark cannot be written past the busy wait. The acceptance is kept and written by a later pass once
+// the lock ends; the order is never sent again.
+TEST_F(AutomaticRunTest, AnAcceptanceUnderAnotherProgramsLockIsMarkedOnceTheLockEnds) {
+    dispatch.SetAnswerDelay(1s, kOpenPath);
+    auto program = StartProgram();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dispatch.Deliveries().empty(); }, 60'000))
+        << "no request was sent";
+    WriteLockHolder lock(folder / "BD" / "BANCO.db");
+    const std::string held = Accepted().begin()->first;
+    lock.ReleaseAfter(15s);
+    dispatch.SetAnswerDelay(0ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AllDone() && Order(held)->idMch == "ROVEZOR"; }, 120'000))
+        << held << " ended " << Order(held)->idMch;
+    ASSERT_TRUE(AnotherPassBegins());
+    program.reset();
+
+    EXPECT_EQ(Accepted().at(held), 1) << "the accepted order was sent again";
+    EXPECT_EQ(RequestedTwice(), 0);
+    EXPECT_EQ(Accepted().size(), orders.size());
+    EXPECT_EQ(Integrity(), "ok");
 }
 
 TEST_F(AutomaticRunTest, TwoCopiesOnOneFolderFromTwoSessionsRequestEveryOrderOnce) {
