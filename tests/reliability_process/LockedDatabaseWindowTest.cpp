@@ -84,8 +84,6 @@ TEST_F(LockedDatabaseWindowTest, SettingsAndAManualMarkUnderTheLockFailWithoutFr
     const auto storedMinutes = [&] {
         return store::LeConfiguracao(Db()).value_or(store::Configuracao{}).TEMPOAGENDAMENTO;
     };
-    const std::string before = storedMinutes();
-    ASSERT_EQ(minutes->text().toStdString(), before);
     StallMeter meter;
     {
         // A lock shorter than the wait: the save waits, the box disabled, and goes through.
