@@ -34,6 +34,12 @@ bool Falhou(const PedidoNaLista& p, bool) {
     return p.estado == CourierState::Refused || p.estado == CourierState::Unanswered;
 }
 
+// Held by the fee ceiling while scheduling is on: with a fee above it, or with none known.
+template <bool semTaxa> bool Retido(const PedidoNaLista& p, bool automatico) {
+    return automatico && p.estado == CourierState::Pending && p.retido &&
+           p.retido->TaxaDesconhecida() == semTaxa;
+}
+
 constexpr Tipo kTipos[] = {
     {Alerta::PedidoNovo, "Novo pedido sem entregador",
      "O pedido aiqfome {pedido} chegou e o agendamento automático está desligado. Solicite o entregador "
@@ -61,18 +67,12 @@ constexpr Tipo kTipos[] = {
      "A taxa de entrega do pedido aiqfome {pedido} ({taxa}) passa do teto do agendamento automático, e o "
      "entregador não foi solicitado. Para solicitar mesmo assim, desmarque \"Agendar automático\" e use o "
      "botão do cartão do pedido; ou mude o teto em Preferências.",
-     true, false,
-     [](const PedidoNaLista& p, bool automatico) {
-         return automatico && p.estado == CourierState::Pending && p.retido && !p.retido->TaxaDesconhecida();
-     }},
+     true, false, Retido<false>},
     {Alerta::PedidoRetidoSemTaxa, "Pedido retido: taxa desconhecida",
      "A taxa de entrega do pedido aiqfome {pedido} não pôde ser conhecida: {motivo} Com o teto da taxa "
      "ligado, o entregador não foi solicitado; uma nova estimativa vem em 5 minutos. Para solicitar agora, "
      "desmarque \"Agendar automático\" e use o botão do cartão do pedido.",
-     true, false,
-     [](const PedidoNaLista& p, bool automatico) {
-         return automatico && p.estado == CourierState::Pending && p.retido && p.retido->TaxaDesconhecida();
-     }},
+     true, false, Retido<true>},
 };
 
 const Tipo& TipoDe(Alerta tipo) {
