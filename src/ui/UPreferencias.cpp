@@ -117,7 +117,8 @@ void TFPreferencias::MostraGravadas() {
 
 void TFPreferencias::Abre() {
     try {
-        banco_();
+        LePreferenciasDeAlerta(banco_()); // unreadable: told here, the dialog stays closed
+        store::LeTetoTaxa(banco_());
     } catch (const std::exception& e) {
         ShowDefaultError(parentWidget(), e);
         return;
