@@ -24,10 +24,13 @@ build_native_simulators() {
 wine_path() { echo "Z:$1"; }
 
 # The program's own files and the DLLs it loads: Qt's three, the Windows platform plugin, and the
-# compiler's runtime. No other plugin: the look is drawn by our own style, images are PNG.
+# compiler's runtime. No other plugin: the look is drawn by our own style, images are PNG. Qt's
+# Portuguese words ("Sim", "Não", its dialogs) come from Debian's translation of the same Qt version
+# (qt6-translations-l10n): a .qm file is the same on every system.
 stage_program() {
   local stage="$PROGRAM_STAGE"
-  rm -rf "$stage" && mkdir -p "$stage/platforms" "$stage/BD"
+  rm -rf "$stage" && mkdir -p "$stage/platforms" "$stage/BD" "$stage/translations"
+  cp /usr/share/qt6/translations/qtbase_pt_BR.qm "$stage/translations/"
   cp "$PROGRAM_BUILD/program/BriskoDerereve.exe" "$PROGRAM_BUILD/program/fechar.bat" "$stage/"
   cp "$PROGRAM_BUILD/packaging/BD/BANCO.db" "$stage/BD/"
   cp "$QT_PREFIX/bin/Qt6Core.dll" "$QT_PREFIX/bin/Qt6Gui.dll" "$QT_PREFIX/bin/Qt6Widgets.dll" "$stage/"

@@ -6,6 +6,7 @@
 #include "PathText.h"
 #include "Platform.h"
 #include "ProgramFiles.h"
+#include "QtTranslations.h"
 #include "SingleCopy.h"
 #include "uMainForm.h"
 
@@ -24,6 +25,7 @@ int RunWindows(char* programName, const std::filesystem::path& programFolder) {
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
     QApplication app(qtArgc, qtArgv);
+    brisko::ui::LoadQtTranslations(app, programFolder);
     brisko::ui::ApplyDarkStyle(app);
 
     brisko::ui::TMainForm mainForm(programFolder);

@@ -1,5 +1,6 @@
 #include "AgendamentoAutomatico.h"
 
+#include "DiagnosticLog.h"
 #include "Empresa.h"
 #include "Errors.h"
 #include "LocalTime.h"
@@ -46,8 +47,10 @@ void Schedule(const SchedulingInputs& inputs, store::Database& db, std::string_v
     const std::optional<long long> teto = store::LeTetoTaxa(db);
     bool writeFailureTold = false; // once a pass: a failing disk would fail every write
     const auto tellWriteFailure = [&](const std::string& failure) {
-        if (!failure.empty() && !writeFailureTold && outlets.status) {
-            outlets.status(failure);
+        if (!failure.empty() && !writeFailureTold) {
+            if (outlets.writeFailed) {
+                outlets.writeFailed(failure);
+            }
             writeFailureTold = true;
         }
     };
@@ -61,11 +64,12 @@ void Schedule(const SchedulingInputs& inputs, store::Database& db, std::string_v
                 EstimateQueryFor(empresa, pedido, request.options.category, request.options.returnTrip),
                 *teto, apiKey, endpoint);
             tellWriteFailure(check.historyFailure);
-            if (check.verdict == FeeVerdict::Unknown && outlets.status) {
-                outlets.status("Erro: " + check.text);
+            if (check.heldNow && !check.unknown.empty()) {
+                platform::Log("pedido aiqfome " + pedido.IDPEDIDO +
+                              " retido: taxa desconhecida: " + check.unknown);
             }
             if (check.verdict != FeeVerdict::Request) {
-                continue;
+                continue; // the held-order alert tells it
             }
         }
         const CourierAnswer answer = SolicitaEntrega(db, empresa, pedido, request, apiKey, endpoint, marks);
@@ -81,6 +85,10 @@ void Schedule(const SchedulingInputs& inputs, store::Database& db, std::string_v
             if (outlets.status) {
                 outlets.status("Erro: " + answer.text);
             }
+            // The status goes at the next pass; support keeps which order failed and why.
+            platform::Log("pedido aiqfome " + pedido.IDPEDIDO + ": solicitação automática " +
+                          (answer.outcome == RequestOutcome::Refused ? "recusada: " : "sem resposta: ") +
+                          answer.text);
             break;
         case RequestOutcome::Accepted:
         case RequestOutcome::NotClaimed: // requested by someone else meanwhile: not ours to report

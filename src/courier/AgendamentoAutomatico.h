@@ -27,6 +27,9 @@ struct SchedulingOutlets {
     std::function<void(const std::string&)> message; // a message box; returns once it was closed
     // What each order's request came to (its outcome and the platform's text), for the alerts.
     std::function<void(const store::Pedido&, RequestOutcome, const std::string&)> answered{};
+    // A write that records a step (its history, a late mark) failed; the step stands. Once a pass,
+    // and never in the second panel, whose last "Erro: " is the request's.
+    std::function<void(const std::string&)> writeFailed{};
 };
 
 // Sends one delivery request per pending order (ascending ID) through SolicitaEntrega, which leaves

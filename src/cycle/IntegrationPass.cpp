@@ -86,9 +86,10 @@ void Pass(store::Database& db, const PassServices& services, const PassOutlets& 
     // The window's choices as they are now, after the sync, not as they were at the tick.
     const courier::SchedulingInputs inputs =
         outlets.snapshot ? outlets.snapshot() : courier::SchedulingInputs{};
-    courier::AbrirEntregaAgendarAutomatico(inputs, db, services.dispatchApiKey,
-                                           {outlets.status, outlets.message, outlets.answered},
-                                           services.dispatch, *services.marks);
+    courier::AbrirEntregaAgendarAutomatico(
+        inputs, db, services.dispatchApiKey,
+        {outlets.status, outlets.message, outlets.answered, outlets.writeFailed}, services.dispatch,
+        *services.marks);
 }
 
 } // namespace

@@ -31,6 +31,8 @@ struct PassOutlets {
     // and what each automatic request came to.
     std::function<void(Sincronizacao, const std::string&)> synced{};
     std::function<void(const store::Pedido&, courier::RequestOutcome, const std::string&)> answered{};
+    // A write that records a step failed (the history, say); told apart from the second panel.
+    std::function<void(const std::string&)> writeFailed{};
 };
 
 // Where the two services are and with which key.

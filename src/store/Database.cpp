@@ -96,8 +96,13 @@ Database::Database(const std::filesystem::path& file, std::chrono::milliseconds 
         db_ = nullptr;
         throw DatabaseError(message);
     }
-    sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
+    SetBusyTimeout(busyTimeout);
     SetSynchronous(db_, kSynchronousFull);
+}
+
+void Database::SetBusyTimeout(std::chrono::milliseconds wait) {
+    sqlite3_busy_timeout(db_, static_cast<int>(wait.count()));
+    busyTimeout_ = wait;
 }
 
 Database::~Database() {
@@ -114,7 +119,7 @@ std::filesystem::path Database::File() const {
 
 Database::Database(Database&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)), fault_(std::move(other.fault_)),
-      cache_(std::move(other.cache_)) {}
+      cache_(std::move(other.cache_)), busyTimeout_(other.busyTimeout_) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
@@ -122,6 +127,7 @@ Database& Database::operator=(Database&& other) noexcept {
         db_ = std::exchange(other.db_, nullptr);
         fault_.swap(other.fault_);
         cache_ = std::move(other.cache_);
+        busyTimeout_ = other.busyTimeout_;
     }
     return *this;
 }

@@ -46,6 +46,9 @@ public:
     // Runs one statement that returns no rows.
     void Execute(std::string_view sql);
     sqlite3* Handle() { return db_; }
+    // How long a statement waits for a lock another connection holds, from now on.
+    void SetBusyTimeout(std::chrono::milliseconds wait);
+    std::chrono::milliseconds BusyTimeout() const { return busyTimeout_; }
     // The file this connection has open, as the engine names it (absolute), for a connection of
     // another thread to open; throws DatabaseError when there is none.
     std::filesystem::path File() const;
@@ -65,6 +68,7 @@ private:
     // Statements already compiled, kept for the next use of the same text: the same few statements
     // run over and over, and compiling one cost more than running it.
     std::shared_ptr<StatementCache> cache_;
+    std::chrono::milliseconds busyTimeout_{};
 };
 
 // A prepared statement. Parameters are bound by their name as written in the SQL (":ID"; the colon

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -25,6 +26,8 @@ class AlertasDaJanela : public QObject {
 public:
     using Relogio = std::function<std::chrono::steady_clock::time_point()>;
     static constexpr std::chrono::minutes kPausa{15};
+    // How long each of several alerts stays on the line before the next.
+    static constexpr std::chrono::seconds kVezNaLinha{5};
 
     // `janela` is the window the alerts are about, `faixa` its alert line (hidden until needed),
     // `urlGestao` the platform's order-management page.
@@ -38,12 +41,17 @@ public:
     const cycle::CentralDeAlertas& Central() const { return central_; }
 
     // What the window and the pass report.
-    void Pedidos(const std::vector<store::Pedido>& rows, bool automatico,
-                 const std::map<std::string, std::string>& retidos);
+    void Pedidos(const std::vector<cycle::PedidoNaLista>& pedidos, bool automatico);
     void Sincronizou(int resultado, const QString& text);
+    // One automatic request's outcome; the pass's outcomes reach the alerts together at its end.
     void Respondida(qlonglong id, const QString& idPedido, int outcome, const QString& text);
-    // The operator brought the window up: what ends when seen ends, and the line goes when nothing
-    // is left open.
+    void FimDoPasso();
+    void Entrou();
+    // Signed out: every alert about an order ends, the line goes, and nothing is told until the
+    // next sign-in.
+    void Saiu();
+    // The operator brought the window up (or clicked the tray's icon or notification): the alerts
+    // about orders end.
     void Olhou();
     // No alert for the next 15 minutes.
     void Pausa();
@@ -59,6 +67,10 @@ signals:
 private:
     void MontaBandeja(const QString& urlGestao);
     void Atualiza();
+    // The line's alerts: several are shown in turn, each with its place among them.
+    void MostraNaLinha(const std::vector<cycle::AlertaDevida>& devidas);
+    void DesenhaLinha();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     std::chrono::steady_clock::time_point Agora() const { return relogio_(); }
 
     QWidget* janela_;
@@ -72,6 +84,10 @@ private:
     bool som_ = true;
     int estadoMostrado_ = -1;
     std::chrono::steady_clock::time_point faixaDesde_{}; // when the line was last shown
+    QStringList linhas_;                                 // what the line tells, in turn
+    int linhaAtual_ = 0;
+    std::chrono::steady_clock::time_point linhaDesde_{}; // when the line turned to the current one
+    std::vector<cycle::RespostaDoPedido> respostas_;     // the running pass's outcomes
 };
 
 } // namespace brisko::ui

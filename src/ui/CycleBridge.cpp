@@ -80,6 +80,7 @@ cycle::PassOutlets CycleBridge::Outlets() {
         emit solicitacaoRespondida(pedido.ID, QString::fromStdString(pedido.IDPEDIDO),
                                    static_cast<int>(outcome), TextoLegivel(text));
     };
+    outlets.writeFailed = [this](const std::string& text) { emit gravacaoFalhou(TextoLegivel(text)); };
     return outlets;
 }
 

@@ -61,6 +61,8 @@ signals:
     void sincronizado(int resultado, const QString& text);
     // What an automatic request came to (a courier::RequestOutcome), with the platform's text.
     void solicitacaoRespondida(qlonglong id, const QString& idPedido, int outcome, const QString& text);
+    // A write that records a step failed; the step stands.
+    void gravacaoFalhou(const QString& text);
 
 private:
     cycle::PassOutlets Outlets();

@@ -1,6 +1,7 @@
 #include "CycleStatusBar.h"
 
 #include "CycleBridge.h"
+#include "DiagnosticLog.h"
 #include "PlainText.h"
 #include "WindowTimers.h"
 
@@ -16,6 +17,7 @@ namespace {
 constexpr int kStatusBarHeight = 31;
 constexpr int kSaudeMs = 1000;
 constexpr qint64 kSincronizacaoAntigaSegundos = 120;
+constexpr qint64 kAvisoGravacaoSegundos = 60;
 
 QLabel* StatusPanel(const char* name, int width) {
     auto* panel = Named(PlainLabel(), name);
@@ -52,6 +54,7 @@ CycleStatusBar::CycleStatusBar(const std::filesystem::path& databaseFile, cycle:
     ciclo_->Liga(&CycleBridge::status, this, &CycleStatusBar::MostraStatus);
     ciclo_->Liga(&CycleBridge::devolvido, this, &CycleStatusBar::FimDoPasso);
     ciclo_->Liga(&CycleBridge::sincronizado, this, &CycleStatusBar::Sincronizou);
+    ciclo_->Liga(&CycleBridge::gravacaoFalhou, this, &CycleStatusBar::AvisaGravacao);
 }
 
 CycleStatusBar::~CycleStatusBar() {
@@ -75,6 +78,16 @@ void CycleStatusBar::PassoImediato() {
 
 void CycleStatusBar::MostraStatus(const QString& text) {
     StatusPanel1->setText(text);
+}
+
+void CycleStatusBar::AvisaGravacao(const QString& text) {
+    if (text == gravacaoFalha_) {
+        return;
+    }
+    platform::Log("gravação falhou: " + text.toStdString());
+    gravacaoFalha_ = text;
+    gravacaoDesde_ = relogio_();
+    AtualizaSaude();
 }
 
 void CycleStatusBar::DefineFonte(const QFont& font) {
@@ -104,10 +117,13 @@ void CycleStatusBar::AtualizaSaude() {
     } else if (logadoDesde_.isNull()) {
         logadoDesde_ = agora;
     }
+    const bool gravacao = !gravacaoDesde_.isNull() && gravacaoDesde_.secsTo(agora) < kAvisoGravacaoSegundos;
     StatusPanel2->setText(QStringLiteral("Última sincronização: ") +
                           (ultimaSincronizacao_.isNull()
                                ? QStringLiteral("--:--:--")
-                               : ultimaSincronizacao_.toString(QStringLiteral("HH:mm:ss"))));
+                               : ultimaSincronizacao_.toString(QStringLiteral("HH:mm:ss"))) +
+                          (gravacao ? QStringLiteral(" · uma gravação falhou") : QString()));
+    StatusPanel2->setToolTip(gravacao ? gravacaoFalha_ : QString());
     // A sync from before this sign-in does not count against it (a null time is the earliest).
     const QDateTime desde = std::max(ultimaSincronizacao_, logadoDesde_);
     const bool antiga = logado && desde.secsTo(agora) > kSincronizacaoAntigaSegundos;
@@ -140,6 +156,8 @@ void CycleStatusBar::TimerDeliveryTimer() {
         passoEmCurso_ = true;
         ciclo_->PedePasso(); // FimDoPasso restarts the timers when it is over
     } else {
+        // Signed out meanwhile (after a follow-up pass, say): no pass runs, so the box is free.
+        emit passoEmCurso(false);
         DefineIntervalo(TimerDelivery, 5000);
         CountDelivery = 5;
         Inicia(TimerCountDelivery);

@@ -36,6 +36,9 @@ public:
     void PassoImediato();
     // The second panel's text (an error of the list refresh, say).
     void MostraStatus(const QString& text);
+    // A write that records a step (the history) failed: the support log gets it, and the health
+    // line tells it for a minute, once while the same failure lasts. The second panel keeps its text.
+    void AvisaGravacao(const QString& text);
     // The bundled family, once the window has painted.
     void DefineFonte(const QFont& font);
     // The window is closing: the timers stop and the pass reaches the window no more.
@@ -68,7 +71,9 @@ private:
     QTimer* TimerSaude = nullptr;
     std::function<QDateTime()> relogio_ = [] { return QDateTime::currentDateTime(); };
     QDateTime ultimaSincronizacao_;
-    QDateTime logadoDesde_; // null while signed out
+    QDateTime logadoDesde_;   // null while signed out
+    QString gravacaoFalha_;   // the last write failure told
+    QDateTime gravacaoDesde_; // when it was told: the health line carries it for a minute
     QTimer* TimerDelivery = nullptr;
     QTimer* TimerCountDelivery = nullptr;
     int CountDelivery = 0;

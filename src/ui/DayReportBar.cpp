@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -65,9 +67,12 @@ void DayReportBar::Atualiza() {
 
 void DayReportBar::Exporta() {
     const std::string dia = Today();
+    // In the user's Documents folder, not wherever the program happened to start.
+    const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString file = QFileDialog::getSaveFileName(
         window(), QStringLiteral("Relatório do dia"),
-        QStringLiteral("relatorio-%1.csv").arg(QString::fromStdString(dia)), QStringLiteral("CSV (*.csv)"));
+        QDir(pasta).filePath(QStringLiteral("relatorio-%1.csv").arg(QString::fromStdString(dia))),
+        QStringLiteral("CSV (*.csv)"));
     if (file.isEmpty()) {
         return;
     }

@@ -6,6 +6,7 @@
 #include "PlainText.h"
 
 #include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -64,9 +65,15 @@ void OrderCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setPen(Qt::NoPen);
         painter->setBrush(kHeldColour);
         painter->drawRoundedRect(band, 4, 4);
+        // Smaller type for a longer text, so that it stays whole on the band.
         QFont font = painter->font();
-        font.setPixelSize(11);
         font.setBold(true);
+        for (int size = 11; size >= 8; --size) {
+            font.setPixelSize(size);
+            if (QFontMetrics(font).horizontalAdvance(held) <= band.width() - 4) {
+                break;
+            }
+        }
         painter->setFont(font);
         painter->setPen(Qt::black);
         painter->drawText(band, Qt::AlignCenter, held);

@@ -48,8 +48,8 @@ int OrderCardGrid::RowCount() const {
     return model_->rowCount();
 }
 
-void OrderCardGrid::SetHeld(std::map<std::string, std::string> fees) {
-    model_->SetHeld(std::move(fees));
+void OrderCardGrid::SetHeld(std::map<std::string, store::PedidoRetido> holds) {
+    model_->SetHeld(std::move(holds));
 }
 
 void OrderCardGrid::SetRequests(const std::vector<store::Solicitacao>& requests,

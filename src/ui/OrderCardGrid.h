@@ -3,6 +3,7 @@
 // card and handles the courier button and the marketplace logo.
 #include "Pedidos.h"
 #include "Solicitacoes.h"
+#include "TetoTaxa.h"
 
 #include <QListView>
 #include <QString>
@@ -28,7 +29,7 @@ public:
     // Automatic scheduling on: pictures show the state only and the courier button does nothing.
     void SetAutomatic(bool on);
     // The orders the fee ceiling holds (IDPEDIDO to fee): their cards say so, with the fee.
-    void SetHeld(std::map<std::string, std::string> fees);
+    void SetHeld(std::map<std::string, store::PedidoRetido> holds);
     // The orders' last courier requests and the acceptances still to be marked: the courier button
     // tells a request on its way, a failed one and a done one apart, and its tool tip says why.
     void SetRequests(const std::vector<store::Solicitacao>& requests,

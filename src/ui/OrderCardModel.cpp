@@ -38,11 +38,11 @@ void OrderCardModel::SetAutomatic(bool on) {
     RedrawAll({CourierPictureRole, CourierActiveRole});
 }
 
-void OrderCardModel::SetHeld(std::map<std::string, std::string> fees) {
-    if (held_ == fees) {
+void OrderCardModel::SetHeld(std::map<std::string, store::PedidoRetido> holds) {
+    if (held_ == holds) {
         return;
     }
-    held_ = std::move(fees);
+    held_ = std::move(holds);
     RedrawAll({HeldLineRole});
 }
 
@@ -66,8 +66,10 @@ QString OrderCardModel::HeldLine(const store::Pedido& row) const {
     if (held == held_.end() || !row.ID_MCH.empty()) {
         return {};
     }
-    const std::optional<long long> fee = store::Centavos(held->second);
-    return QStringLiteral("RETIDO R$ ") + TextoLegivel(fee ? store::Reais(*fee) : held->second);
+    if (held->second.TaxaDesconhecida()) {
+        return QStringLiteral("TAXA DESCONHECIDA");
+    }
+    return QStringLiteral("RETIDO ") + TextoLegivel(store::TaxaEmReais(held->second.TAXA));
 }
 
 int OrderCardModel::RowOf(long long id) const {

@@ -4,6 +4,7 @@
 #include "CourierState.h"
 #include "Pedidos.h"
 #include "Solicitacoes.h"
+#include "TetoTaxa.h"
 
 #include <QAbstractListModel>
 
@@ -25,7 +26,7 @@ public:
         CourierPictureRole,               // int: the CardPicture of the courier button
         CourierActiveRole,                // bool: the courier button opens the dialog
         IdRole,                           // qlonglong: PEDIDOS.ID
-        HeldLineRole,   // "RETIDO R$ 25,00" when the fee ceiling holds the order; else empty
+        HeldLineRole,   // "RETIDO R$ 25,00" or "TAXA DESCONHECIDA" when the fee ceiling holds the order
         CourierTipRole, // the courier button's tool tip: its name, then where the request stands
     };
 
@@ -33,8 +34,8 @@ public:
 
     void SetOrders(std::vector<store::Pedido> rows);
     void SetAutomatic(bool on);
-    // The fees of the orders the fee ceiling holds, by IDPEDIDO.
-    void SetHeld(std::map<std::string, std::string> fees);
+    // The holds of the orders the fee ceiling holds, by IDPEDIDO.
+    void SetHeld(std::map<std::string, store::PedidoRetido> holds);
     // The orders' last courier requests, and the orders accepted whose mark is still to be written.
     void SetRequests(const std::vector<store::Solicitacao>& requests,
                      const std::vector<long long>& acceptedUnwritten);
@@ -54,7 +55,7 @@ private:
 
     std::vector<store::Pedido> rows_;
     bool automatic_ = false;
-    std::map<std::string, std::string> held_;
+    std::map<std::string, store::PedidoRetido> held_;
     std::map<long long, store::Solicitacao> requests_;
     std::set<long long> acceptedUnwritten_;
 };

@@ -7,16 +7,20 @@
 #include "ScheduleMinutes.h"
 #include "Store.h"
 #include "TextoLegivel.h"
+#include "WindowWrite.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -138,16 +142,15 @@ void SettingsPanel::RestauraConfiguracao() {
     // The minutes box and the check box save through their own handlers when the stored value
     // differs; held back until every control is restored, so no save writes one not yet put back.
     const store::Configuracao config = store::LeConfiguracao(banco_()).value_or(store::Configuracao{});
-    restauro_.While(
-        [&] {
-            SelecionaTexto(ComboBoxCategorias, config.CATEGORIAPADRAO);
-            SelecionaTexto(ComboBoxPagamentos, config.PAGAMENTOPADRAO);
-            ComboBoxAgendar->setText(config.TEMPOAGENDAMENTO.empty() ? kMinutosPadrao
-                                                                     : Q(config.TEMPOAGENDAMENTO));
-            SelecionaTexto(ComboBoxRetorno, config.RETORNOPADRAO);
-            CheckBoxRebimentoAutomatico->setChecked(config.SOLICITACAOAUTOMATICO == 1);
-        },
-        [this] { GravaConfiguracao(); });
+    restauro_.While([&] { PoeConfiguracao(config); }, [this] { GravaConfiguracao(); });
+}
+
+void SettingsPanel::PoeConfiguracao(const store::Configuracao& config) {
+    SelecionaTexto(ComboBoxCategorias, config.CATEGORIAPADRAO);
+    SelecionaTexto(ComboBoxPagamentos, config.PAGAMENTOPADRAO);
+    ComboBoxAgendar->setText(config.TEMPOAGENDAMENTO.empty() ? kMinutosPadrao : Q(config.TEMPOAGENDAMENTO));
+    SelecionaTexto(ComboBoxRetorno, config.RETORNOPADRAO);
+    CheckBoxRebimentoAutomatico->setChecked(config.SOLICITACAOAUTOMATICO == 1);
 }
 
 courier::SchedulingInputs SettingsPanel::Entradas() const {
@@ -171,12 +174,25 @@ void SettingsPanel::GaranteMinutos() {
 }
 
 void SettingsPanel::BloqueiaMinutos(bool locked) {
-    ComboBoxAgendar->setEnabled(!locked);
+    passoEmCurso_ = locked;
+    Habilita();
+}
+
+void SettingsPanel::Habilita() {
+    ComboBoxAgendar->setEnabled(!passoEmCurso_ && !gravando_);
+    for (QWidget* control : std::initializer_list<QWidget*>{CheckBoxRebimentoAutomatico, ComboBoxCategorias,
+                                                            ComboBoxPagamentos, ComboBoxRetorno}) {
+        control->setEnabled(!gravando_);
+    }
 }
 
 void SettingsPanel::GravaConfiguracao() {
     if (restauro_.Holds()) {
         return; // the restore saves once at its end
+    }
+    if (gravando_) {
+        gravarDeNovo_ = true; // the waiting save is followed by one of the controls as they are then
+        return;
     }
     store::Configuracao config;
     config.CATEGORIAPADRAO = ComboBoxCategorias->currentText().toStdString();
@@ -184,10 +200,42 @@ void SettingsPanel::GravaConfiguracao() {
     config.TEMPOAGENDAMENTO = ComboBoxAgendar->text().toStdString();
     config.RETORNOPADRAO = ComboBoxRetorno->currentText().toStdString();
     config.SOLICITACAOAUTOMATICO = CheckBoxRebimentoAutomatico->isChecked() ? 1 : 0;
+    QWidget* focus = QApplication::focusWidget();
+    struct Waiting {
+        SettingsPanel* panel;
+        QPointer<QWidget> focus;
+        ~Waiting() {
+            panel->gravando_ = false;
+            panel->Habilita();
+            if (focus && focus->isEnabled()) {
+                focus->setFocus(); // disabling it moved the focus away
+            }
+        }
+    };
     try {
-        store::SubstituiConfiguracao(banco_(), config);
+        WriteFromWindow(
+            banco_(),
+            [&] {
+                gravando_ = true;
+                Habilita();
+                return Waiting{this, focus};
+            },
+            [&](store::Database& db) { store::SubstituiConfiguracao(db, config); });
     } catch (const std::exception& e) {
+        // Never a control that shows what was not stored: the stored settings come back.
+        gravarDeNovo_ = false;
+        try {
+            const store::Configuracao stored =
+                store::LeConfiguracao(banco_()).value_or(store::Configuracao{});
+            restauro_.While([&] { PoeConfiguracao(stored); }, [] {});
+        } catch (const std::exception&) {
+            // unreadable too: the error below says why
+        }
         ShowDefaultError(window(), e);
+        return;
+    }
+    if (std::exchange(gravarDeNovo_, false)) {
+        GravaConfiguracao();
     }
 }
 

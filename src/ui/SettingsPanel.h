@@ -17,6 +17,7 @@ class QLineEdit;
 
 namespace brisko::store {
 class Database;
+struct Configuracao;
 struct Empresa;
 } // namespace brisko::store
 
@@ -49,13 +50,22 @@ signals:
     void preferenciasPedidas();
 
 private:
+    // Saves every control; under another program's lock it waits with the controls disabled, and
+    // a save that still fails puts the stored settings back and shows the error.
     void GravaConfiguracao();
+    // The controls from `config`, without a save.
+    void PoeConfiguracao(const store::Configuracao& config);
+    // The minutes box is enabled while no pass runs and no save waits; the rest while no save waits.
+    void Habilita();
     void CheckBoxRebimentoAutomaticoClick();
     void ComboBoxAgendarChange();
     void PreencheListas(const std::string& tiposPagamentos, const std::string& categorias);
 
     std::function<store::Database&()> banco_;
     SaveHold restauro_; // the settings restore at sign-in saves once, after every control
+    bool passoEmCurso_ = false;
+    bool gravando_ = false;     // a save waits for another program's lock
+    bool gravarDeNovo_ = false; // a change came while it waited: saved once it is over
 
     QLabel* LabelEmpresa = nullptr;
     QLabel* LabelCIDADE = nullptr;

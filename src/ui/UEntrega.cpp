@@ -12,6 +12,7 @@
 #include "ResultText.h"
 #include "ScheduleMinutes.h"
 #include "Solicitacoes.h"
+#include "TetoTaxa.h"
 #include "TetoTaxaAutomatico.h"
 #include "TextoLegivel.h"
 #include "URovezor.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -133,9 +135,21 @@ TFEntrega::TFEntrega(QWidget* parent) : QDialog(parent) {
     setModal(true);
     MontaTela();
     setFixedSize(kClientSize);
-    if (const QScreen* s = QApplication::primaryScreen()) {
-        move(s->availableGeometry().center() - rect().center());
+    Centraliza();
+}
+
+void TFEntrega::Centraliza() {
+    // On the main window (itself centred on the screen when it opens), or on the screen without one.
+    QRect area;
+    if (const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr) {
+        area = owner->frameGeometry();
+    } else if (const QScreen* screen = QApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    } else {
+        return;
     }
+    const QSize frame = frameGeometry().size();
+    move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
 }
 
 void TFEntrega::Attach(store::Database& db, std::string apiKey, dispatch::Endpoint endpoint,
@@ -209,7 +223,16 @@ void TFEntrega::MontaTela() {
         button->setAutoDefault(false); // Enter in a list must not press a button
         button->setMinimumHeight(40);
     }
+    // The order's history on demand, from a small switch in the room between the two buttons.
+    BotaoHistorico = Named(new QToolButton, "BotaoHistorico");
+    BotaoHistorico->setText(QStringLiteral("Histórico"));
+    BotaoHistorico->setToolTip(QStringLiteral("Mostrar o que aconteceu com este pedido"));
+    BotaoHistorico->setCheckable(true);
+    BotaoHistorico->setAutoRaise(true);
+    BotaoHistorico->setFocusPolicy(Qt::NoFocus);
     buttons->addWidget(Button1);
+    buttons->addStretch(1);
+    buttons->addWidget(BotaoHistorico);
     buttons->addStretch(1);
     buttons->addWidget(Button4);
     column->addLayout(buttons);
@@ -229,6 +252,7 @@ void TFEntrega::MontaTela() {
     ListaHistorico->hide();
     column->addWidget(ListaHistorico);
 
+    connect(BotaoHistorico, &QToolButton::toggled, this, [this] { Guarded([this] { MostraHistorico(); }); });
     connect(Button4, &QPushButton::clicked, this, [this] { Guarded([this] { Button4Click(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
     // The payment does not enter the estimate, yet changing it asks for a new one all the same.
@@ -278,7 +302,13 @@ void TFEntrega::FormShow() {
     Label6CLIENTE->setText(QStringLiteral("👤 ") + TextoLegivel(pedido_.CLIENTE));
     LabelENDERECO->setText(QStringLiteral("📍 ") + TextoLegivel(pedido_.ENDERECO));
     LeEmpresa();
+    {
+        // Each showing opens as the specified dialog; the history comes only when asked for.
+        const QSignalBlocker historico(BotaoHistorico);
+        BotaoHistorico->setChecked(false);
+    }
     MostraHistorico();
+    Centraliza();
     {
         // Refilled by the program: one estimate for the showing, not one per entry.
         const QSignalBlocker pagamentos(ComboBoxPagamentos);
@@ -430,15 +460,18 @@ void TFEntrega::MostraHistorico() {
     if (db_ == nullptr) {
         throw std::logic_error("the delivery dialog has no database");
     }
-    std::vector<store::LinhaHistorico> linhas;
-    try {
-        linhas = store::HistoricoDoPedido(*db_, pedido_.IDPEDIDO);
-    } catch (const DatabaseError& error) {
-        ReportaHistorico(error.what()); // the dialog works without its history
-    }
+    const bool pedido = BotaoHistorico->isChecked();
     ListaHistorico->clear();
+    std::vector<store::LinhaHistorico> linhas;
+    if (pedido) {
+        try {
+            linhas = store::HistoricoDoPedido(*db_, pedido_.IDPEDIDO);
+        } catch (const DatabaseError& error) {
+            ReportaHistorico(error.what()); // the dialog works without its history
+        }
+    }
     for (const store::LinhaHistorico& linha : linhas) {
-        std::string detalhe = linha.TAXA.empty() ? linha.DETALHE : "R$ " + linha.TAXA;
+        std::string detalhe = linha.TAXA.empty() ? linha.DETALHE : store::TaxaEmReais(linha.TAXA);
         if (!linha.TAXA.empty() && !linha.DETALHE.empty()) {
             detalhe += " (" + linha.DETALHE + ")";
         }
@@ -452,8 +485,15 @@ void TFEntrega::MostraHistorico() {
     if (!linhas.empty()) {
         ListaHistorico->scrollToBottom();
     }
-    ListaHistorico->setVisible(!linhas.empty());
-    setFixedSize(linhas.empty() ? kClientSize : kClientSize + QSize(0, kHistoryHeight + kHistoryGap));
+    // Grown downward by the list while it shows, and moved up by half as much: still centred.
+    const QSize size = pedido ? kClientSize + QSize(0, kHistoryHeight + kHistoryGap) : kClientSize;
+    if (size != this->size()) {
+        const QPoint centre = frameGeometry().center();
+        ListaHistorico->setVisible(pedido);
+        setFixedSize(size);
+        const QSize frame = frameGeometry().size();
+        move(centre - QPoint(frame.width() / 2, frame.height() / 2));
+    }
 }
 
 void TFEntrega::ReportaHistorico(const std::string& failure) {

@@ -17,6 +17,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QTreeWidget;
 
 namespace brisko::store {
@@ -73,9 +74,11 @@ private:
     bool MaySend(courier::CourierRequest& request);
     void Button1Click();
     void FormClose();
-    // The order's history under the buttons; the dialog grows downward to hold it, and keeps its
-    // own size when the order has none.
+    // The order's history under the buttons while its switch is on: the dialog grows to hold it and
+    // stays centred where it was; off, the dialog has its own size.
     void MostraHistorico();
+    // Centred on the main window.
+    void Centraliza();
     void ReportaHistorico(const std::string& failure);
 
     // Reads the store's record afresh.
@@ -107,6 +110,7 @@ private:
     QLabel* Label1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button4 = nullptr;
+    QToolButton* BotaoHistorico = nullptr;
     QTreeWidget* ListaHistorico = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "PlainText.h"
 #include "Preferencias.h"
 #include "TetoTaxa.h"
+#include "WindowWrite.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -55,14 +56,10 @@ TFPreferencias::TFPreferencias(std::function<store::Database&()> banco, QWidget*
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::close);
     coluna->addWidget(botoes);
 
-    connect(CheckBoxAlertas, &QCheckBox::toggled, this, [this](bool ligado) { Grava(kAlertas, ligado); });
-    connect(CheckBoxSom, &QCheckBox::toggled, this, [this](bool ligado) { Grava(kSom, ligado); });
+    connect(CheckBoxAlertas, &QCheckBox::toggled, this,
+            [this](bool ligado) { GravaLigado(kAlertas, ligado); });
+    connect(CheckBoxSom, &QCheckBox::toggled, this, [this](bool ligado) { GravaLigado(kSom, ligado); });
     connect(EditTetoTaxa, &QLineEdit::editingFinished, this, &TFPreferencias::GravaTeto);
-}
-
-void TFPreferencias::MostraTeto(store::Database& db) {
-    const std::optional<long long> teto = store::LeTetoTaxa(db);
-    EditTetoTaxa->setText(teto ? QString::fromStdString(store::Reais(*teto)) : QString());
 }
 
 void TFPreferencias::GravaTeto() {
@@ -82,38 +79,65 @@ void TFPreferencias::GravaTeto() {
                 QStringLiteral("MensagemTetoInvalido"));
         } else if (const std::optional<long long> novo = *lido > 0 ? lido : std::nullopt; novo != antes) {
             // Only a changed ceiling is saved: saving releases every held order for a new estimate.
-            store::GravaTetoTaxa(db, texto);
+            Grava([&](store::Database& own) { store::GravaTetoTaxa(own, texto); });
         }
-        MostraTeto(db);
     } catch (const std::exception& e) {
+        MostraGravadas();
         ShowDefaultError(this, e);
+        return;
+    }
+    MostraGravadas();
+}
+
+template <class Write> void TFPreferencias::Grava(Write&& write) {
+    WriteFromWindow(
+        banco_(),
+        [this] {
+            return ControlsWait{CheckBoxAlertas, CheckBoxSom, EditTetoTaxa};
+        },
+        std::forward<Write>(write));
+}
+
+void TFPreferencias::MostraGravadas() {
+    // What is stored, whatever the controls were left showing; unreadable, they stay as they are.
+    try {
+        store::Database& db = banco_();
+        const PreferenciasDeAlerta lidas = LePreferenciasDeAlerta(db);
+        const QSignalBlocker a(CheckBoxAlertas);
+        const QSignalBlocker s(CheckBoxSom);
+        const QSignalBlocker t(EditTetoTaxa);
+        CheckBoxAlertas->setChecked(lidas.alertas);
+        CheckBoxSom->setChecked(lidas.som);
+        const std::optional<long long> teto = store::LeTetoTaxa(db);
+        EditTetoTaxa->setText(teto ? QString::fromStdString(store::Reais(*teto)) : QString());
+        emit mudou(lidas);
+    } catch (const std::exception&) {
     }
 }
 
 void TFPreferencias::Abre() {
     try {
-        const PreferenciasDeAlerta lidas = LePreferenciasDeAlerta(banco_());
-        const QSignalBlocker a(CheckBoxAlertas);
-        const QSignalBlocker s(CheckBoxSom);
-        CheckBoxAlertas->setChecked(lidas.alertas);
-        CheckBoxSom->setChecked(lidas.som);
-        MostraTeto(banco_());
+        LePreferenciasDeAlerta(banco_()); // unreadable: told here, the dialog stays closed
+        store::LeTetoTaxa(banco_());
     } catch (const std::exception& e) {
         ShowDefaultError(parentWidget(), e);
         return;
     }
+    MostraGravadas();
     show();
     raise();
     activateWindow();
 }
 
-void TFPreferencias::Grava(const char* nome, bool ligado) {
+void TFPreferencias::GravaLigado(const char* nome, bool ligado) {
     try {
-        store::GravaPreferencia(banco_(), nome, ligado ? "1" : "0");
-        emit mudou({CheckBoxAlertas->isChecked(), CheckBoxSom->isChecked()});
+        Grava([&](store::Database& db) { store::GravaPreferencia(db, nome, ligado ? "1" : "0"); });
     } catch (const std::exception& e) {
+        MostraGravadas();
         ShowDefaultError(this, e);
+        return;
     }
+    emit mudou({CheckBoxAlertas->isChecked(), CheckBoxSom->isChecked()});
 }
 
 } // namespace brisko::ui

@@ -39,9 +39,13 @@ signals:
     void mudou(const brisko::ui::PreferenciasDeAlerta& preferencias);
 
 private:
-    void Grava(const char* nome, bool ligado);
+    // Each change is stored at once; under another program's lock the dialog waits with its
+    // controls disabled, and a change that still fails shows the stored value again, and the error.
+    void GravaLigado(const char* nome, bool ligado);
     void GravaTeto();
-    void MostraTeto(store::Database& db);
+    template <class Write> void Grava(Write&& write);
+    // The stored preferences in the controls.
+    void MostraGravadas();
 
     std::function<store::Database&()> banco_;
     QFormLayout* formulario_ = nullptr;

@@ -3,6 +3,7 @@
 #include "AlertasDaJanela.h"
 #include "Artwork.h"
 #include "BuildConstants.h"
+#include "CourierState.h"
 #include "CycleBridge.h"
 #include "CycleStatusBar.h"
 #include "DayReportBar.h"
@@ -39,9 +40,11 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace brisko::ui {
 
@@ -53,7 +56,8 @@ constexpr int kTimerVersaoMs = 1000;
 constexpr int kMinimumOuterWidth = 900;
 constexpr int kMinimumOuterHeight = 600;
 constexpr int kAposPinturaMaxMs = 2000;
-// The alerts' line sits right of the centred logo, which is 300 pixels wide.
+// The alerts' line sits right of the centred logo, which is 300 pixels wide, and under the day
+// report's bar in that corner.
 constexpr int kAlertaX = 600;
 constexpr int kAlertaMargem = 4;
 // How long the window's own statements wait for a lock another connection holds: enough for the
@@ -71,6 +75,31 @@ void ExigeGravacao(store::Database& database, const std::filesystem::path& file)
                             ". Verifique a permissão de gravação do arquivo e da pasta " +
                             store::PathText(file.parent_path()) + ".");
     }
+}
+
+// The list as the alerts read it: each order with where its request stands and its hold.
+std::vector<cycle::PedidoNaLista> NaLista(const std::vector<store::Pedido>& rows,
+                                          const std::vector<store::Solicitacao>& requests,
+                                          const std::vector<long long>& accepted,
+                                          const std::map<std::string, store::PedidoRetido>& held) {
+    std::map<long long, const store::Solicitacao*> last;
+    for (const store::Solicitacao& request : requests) {
+        last.emplace(request.PEDIDO, &request);
+    }
+    std::vector<cycle::PedidoNaLista> lista;
+    lista.reserve(rows.size());
+    for (const store::Pedido& row : rows) {
+        const auto request = last.find(row.ID);
+        const auto hold = held.find(row.IDPEDIDO);
+        lista.push_back(
+            {row.ID, row.IDPEDIDO,
+             courier::CourierStateOf(
+                 row.ID_MCH,
+                 request == last.end() ? std::nullopt : std::optional<store::Solicitacao>(*request->second),
+                 std::find(accepted.begin(), accepted.end(), row.ID) != accepted.end()),
+             hold == held.end() ? std::nullopt : std::optional<store::PedidoRetido>(hold->second)});
+    }
+    return lista;
 }
 
 } // namespace
@@ -125,6 +154,7 @@ void TMainForm::MontaAlertas() {
     letra.setPixelSize(11);
     LabelAlerta->setFont(letra);
     LabelAlerta->hide();
+    BarraRelatorioDia->installEventFilter(this); // the line follows the bar's size
     PosicionaAlerta();
 
     alertas_ = new AlertasDaJanela(this, LabelAlerta, vpUrlEmpresa, this);
@@ -132,6 +162,7 @@ void TMainForm::MontaAlertas() {
     CycleBridge& ciclo = StatusBar1->Ponte();
     ciclo.Liga(&CycleBridge::sincronizado, alertas_, &AlertasDaJanela::Sincronizou);
     ciclo.Liga(&CycleBridge::solicitacaoRespondida, alertas_, &AlertasDaJanela::Respondida);
+    ciclo.Liga(&CycleBridge::devolvido, alertas_, &AlertasDaJanela::FimDoPasso);
 
     preferencias_ = new TFPreferencias([this]() -> store::Database& { return Banco(); }, this);
     connect(PanelMenu, &SettingsPanel::preferenciasPedidas, preferencias_, &TFPreferencias::Abre);
@@ -152,9 +183,11 @@ void TMainForm::RestauraPreferencias() {
 }
 
 void TMainForm::PosicionaAlerta() {
-    LabelAlerta->setGeometry(kAlertaX, kAlertaMargem,
-                             std::max(0, VirtualImage1->width() - kAlertaX - kAlertaMargem),
-                             kBannerHeight - 2 * kAlertaMargem);
+    const int top = BarraRelatorioDia->isVisibleTo(VirtualImage1)
+                        ? BarraRelatorioDia->geometry().bottom() + 1 + kAlertaMargem / 2
+                        : kAlertaMargem;
+    LabelAlerta->setGeometry(kAlertaX, top, std::max(0, VirtualImage1->width() - kAlertaX - kAlertaMargem),
+                             std::max(0, kBannerHeight - kAlertaMargem - top));
 }
 
 void TMainForm::MontaTela() {
@@ -323,7 +356,7 @@ void TMainForm::GaranteDialogos() {
     connect(DBCtrlGrid1, &OrderCardGrid::courierRequested, this, &TMainForm::AbreEntrega);
     // The refresh paused while the dialog was open runs at once when it closes.
     connect(entrega_.get(), &TFEntrega::closed, this, [this] { Inicia(TimerPedidos); });
-    connect(entrega_.get(), &TFEntrega::historyFailed, StatusBar1, &CycleStatusBar::MostraStatus);
+    connect(entrega_.get(), &TFEntrega::historyFailed, StatusBar1, &CycleStatusBar::AvisaGravacao);
     cadastroDelivery_ = std::make_unique<TFCadastroDelivery>(*database_, this);
     connect(cadastroDelivery_.get(), &TFCadastroDelivery::contaGravada, this, &TMainForm::PassoImediato);
 }
@@ -408,7 +441,9 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == VirtualImage1 && event->type() == QEvent::Resize) {
+    if ((watched == VirtualImage1 || watched == BarraRelatorioDia) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show ||
+         event->type() == QEvent::Hide)) {
         PosicionaAlerta();
     }
     if (watched == VirtualImage1 && event->type() == QEvent::MouseButtonRelease &&
@@ -502,6 +537,7 @@ void TMainForm::Entrou(const store::Empresa& empresa) {
         DBCtrlGrid1->SetOrders(std::move(rows));
         DBCtrlGrid1->SelectId(primeiro);
         Logado(true);
+        alertas_->Entrou();
         Label6PEDIDOS->setText(QStringLiteral("PEDIDOS"));
         PanelMenu->Preenche(empresa);
         PanelMenu->RestauraConfiguracao();
@@ -520,6 +556,7 @@ void TMainForm::Entrou(const store::Empresa& empresa) {
 void TMainForm::Saiu() {
     vLogado = false;
     Logado(false);
+    alertas_->Saiu();
 }
 
 void TMainForm::MostraAviso(const QString& text) {
@@ -582,15 +619,17 @@ void TMainForm::RelePedidos() {
 
     std::vector<store::Pedido> rows = store::ListaPedidos(Banco());
     const auto count = rows.size();
-    std::map<std::string, std::string> held;
+    std::map<std::string, store::PedidoRetido> held;
     for (store::PedidoRetido& hold : store::PedidosRetidos(Banco())) {
-        held.emplace(std::move(hold.IDPEDIDO), std::move(hold.TAXA));
+        held.emplace(hold.IDPEDIDO, std::move(hold));
     }
-    alertas_->Pedidos(rows, PanelMenu->Automatico(), held);
+    const std::vector<store::Solicitacao> requests = store::SolicitacoesRecentes(Banco());
+    const std::vector<long long> accepted = marcas_->Ids();
+    alertas_->Pedidos(NaLista(rows, requests, accepted, held), PanelMenu->Automatico());
     DBCtrlGrid1->SetOrders(std::move(rows));
     DBCtrlGrid1->SetAutomatic(PanelMenu->Automatico());
     DBCtrlGrid1->SetHeld(std::move(held));
-    DBCtrlGrid1->SetRequests(store::SolicitacoesRecentes(Banco()), marcas_->Ids());
+    DBCtrlGrid1->SetRequests(requests, accepted);
     BarraRelatorioDia->Atualiza();
     if (count > 0) {
         DBCtrlGrid1->show();

@@ -60,12 +60,13 @@ public:
         };
         o.message = [this](const std::string& text) { Record("message", text); };
         o.handBack = [this] { Record("handBack", ""); };
+        o.writeFailed = [this](const std::string& text) { Record("writeFailed", text); };
         return o;
     }
 
     courier::SchedulingOutlets SchedulingOutlets() {
         const cycle::PassOutlets o = Outlets();
-        return {o.status, o.message};
+        return {o.status, o.message, {}, o.writeFailed};
     }
 
     void SetPanel(std::string text) {

@@ -106,8 +106,9 @@ TEST_F(HistoryTest, AHistoryThatCannotBeWrittenChangesNoOutcomeAndIsToldOncePerP
     // What the requests leave is what they leave with a history.
     EXPECT_THAT(Marks(), ElementsAre("ERRO ROVEZOR", "ROVEZOR"));
     EXPECT_THAT(SentOrderIds(), ElementsAre("aiqfome 7002"));
-    EXPECT_THAT(window.Texts("status"),
-                ElementsAre("Histórico não gravado: history refused", "Erro:  - Fora da área"));
+    // Told once, apart from the second panel, whose last text stays the failed request's.
+    EXPECT_THAT(window.Texts("writeFailed"), ElementsAre("Histórico não gravado: history refused"));
+    EXPECT_THAT(window.Texts("status"), ElementsAre("Erro:  - Fora da área"));
 
     // A statement of the history failing as the engine fails it: the same.
     db.Execute("DROP TRIGGER no_history");

@@ -8,6 +8,7 @@
 #include "Store.h"
 #include "uMainForm.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
@@ -112,7 +113,7 @@ TEST_F(MainWindowPictureTest, SignedInWindowWithAPendingARequestedAndADeliveredC
 }
 
 // A store with a fee ceiling: the held card in the window, and the delivery dialog of that order
-// with its history under the controls. Both pictures go to the test's output folder.
+// with its history shown under the controls. Both pictures go to the test's output folder.
 TEST_F(MainWindowPictureTest, AHeldCardAndTheDeliveryDialogWithTheOrdersHistory) {
     marketplace.AddAccount(kMarketLogin, kMarketPassword);
     PrepareSignedInStore(false);
@@ -150,7 +151,10 @@ TEST_F(MainWindowPictureTest, AHeldCardAndTheDeliveryDialogWithTheOrdersHistory)
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         auto* list = dialog != nullptr ? dialog->findChild<QTreeWidget*>("ListaHistorico") : nullptr;
         auto* button = dialog != nullptr ? dialog->findChild<QWidget*>("Button4") : nullptr;
-        if (list != nullptr && list->topLevelItemCount() >= 4 && button->isEnabled()) {
+        auto* history = dialog != nullptr ? dialog->findChild<QAbstractButton*>("BotaoHistorico") : nullptr;
+        if (history != nullptr && button->isEnabled() && !history->isChecked()) {
+            history->click(); // the history shows on demand
+        } else if (list != nullptr && list->topLevelItemCount() >= 4 && button->isEnabled()) {
             rows = list->topLevelItemCount();
             dialogPicture = dialog->grab().toImage();
             dialog->reject();

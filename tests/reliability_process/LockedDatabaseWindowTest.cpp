@@ -1,7 +1,8 @@
 // The database file held by another process while the signed-in window runs: the window thread
 // keeps answering, the status bar says what is wrong, and the order that came during the lock is
-// imported once the file is free again. A settings change and a manual mark under the lock fail
-// with the engine's words instead of freezing the window for the busy time-out.
+// imported once the file is free again. A settings change and a manual mark under the lock wait for
+// it as every other connection does, the window answering meanwhile: a lock that goes in time lets
+// them through, one that stays fails them with the engine's words and the stored value back.
 #include "MainWindowFixture.h"
 #include "ModalAnswerer.h"
 #include "OrderCardGrid.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <iostream>
@@ -78,15 +80,36 @@ TEST_F(LockedDatabaseWindowTest, SettingsAndAManualMarkUnderTheLockFailWithoutFr
         [&] { return !store::PedidoPorId(Db(), id)->TAXAENTREGA.empty() && delivered->isEnabled(); },
         10'000));
 
+    auto* minutes = Main<QLineEdit>("ComboBoxAgendar");
+    const auto storedMinutes = [&] {
+        return store::LeConfiguracao(Db()).value_or(store::Configuracao{}).TEMPOAGENDAMENTO;
+    };
     StallMeter meter;
+    {
+        // A lock shorter than the wait: the save waits, the box disabled, and goes through.
+        WriteLockHolder lock(dbFile);
+        lock.ReleaseAfter(1500ms);
+        bool disabledMeanwhile = false;
+        QTimer::singleShot(700, [&] { disabledMeanwhile = !minutes->isEnabled(); });
+        minutes->setText(QStringLiteral("45")); // as if typed: saved at once
+        EXPECT_TRUE(disabledMeanwhile);
+        EXPECT_EQ(storedMinutes(), "45");
+        EXPECT_EQ(minutes->text(), QStringLiteral("45"));
+        EXPECT_TRUE(minutes->isEnabled());
+    }
+    std::cout << "settings save under a 1.5 s lock: worst lateness " << meter.WorstMs() << " ms\n";
     WriteLockHolder lock(dbFile);
     {
+        // A lock longer than the wait: the save fails, and the box shows the stored value again.
         ModalAnswerer answerer(QMessageBox::Ok);
-        Main<QLineEdit>("ComboBoxAgendar")->setText(QStringLiteral("45")); // as if typed: saved at once
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.Seen().has_value(); }, 10'000))
+        minutes->setText(QStringLiteral("50"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.Seen().has_value(); }, 20'000))
             << "the settings save never failed";
         EXPECT_TRUE(answerer.Seen()->text.contains(QStringLiteral("locked")))
             << answerer.Seen()->text.toStdString();
+        EXPECT_EQ(storedMinutes(), "45");
+        EXPECT_EQ(minutes->text(), QStringLiteral("45"));
+        EXPECT_TRUE(minutes->isEnabled());
     }
     std::cout << "settings save under the lock: worst lateness " << meter.WorstMs() << " ms\n";
     EXPECT_LT(meter.WorstMs(), 2000);

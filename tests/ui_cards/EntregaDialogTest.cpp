@@ -20,11 +20,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -73,7 +75,6 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(platform.Start());
-        dispatch::Endpoint endpoint;
         endpoint.baseUrl = platform.BaseUrl();
         endpoint.caFile = sim::TestCaFile().string();
         endpoint.connectTimeout = 5s;
@@ -159,6 +160,7 @@ protected:
     store::Database db;
     sim::DispatchSimulator platform{build::kDispatchApiKey};
     TFEntrega dialog;
+    dispatch::Endpoint endpoint;
     long long orderId = 0;
 
 private:
@@ -558,7 +560,16 @@ TEST_F(EntregaDialogTest, AlreadyDeliveredMarksARequestedOrderWithoutCallingTheP
     EXPECT_TRUE(RequestsTo(kOpenPath).empty());
 }
 
-TEST_F(EntregaDialogTest, TheOrdersHistoryListsUnderTheControlsWhichKeepTheirPlaces) {
+// The dialog opens as specified, centred on the main window; its small switch between the buttons
+// shows the order's history under them, the dialog growing by the list and staying centred, every
+// control where it was; off again, and at the next showing, it is the specified dialog again.
+TEST_F(EntregaDialogTest, TheHistoryShowsOnDemandAndTheDialogStaysCentredOnTheMainWindow) {
+    QWidget owner;
+    owner.setGeometry(130, 70, 886, 565);
+    owner.show();
+    TFEntrega own(&owner);
+    own.Attach(db, build::kDispatchApiKey, endpoint);
+    const auto find = [&](const char* name) { return own.findChild<QWidget*>(QString::fromLatin1(name)); };
     const char* kControls[] = {"Panel1",
                                "ComboBoxCategorias",
                                "ComboBoxPagamentos",
@@ -567,34 +578,66 @@ TEST_F(EntregaDialogTest, TheOrdersHistoryListsUnderTheControlsWhichKeepTheirPla
                                "Label1",
                                "Button1",
                                "Button4"};
-    dialog.layout()->activate();
+    ASSERT_EQ(store::AnotaEvento(db, {"4711", store::kEventoImportado, "Maria <b>Souza</b>"}), "");
+    const auto centred = [&] {
+        const QPoint gap = own.frameGeometry().center() - owner.frameGeometry().center();
+        return std::abs(gap.x()) <= 1 && std::abs(gap.y()) <= 1;
+    };
+    own.Fill(Row(), QStringLiteral("🕗 22/05/2024 14:30:00"));
+    own.show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return RequestsTo(kEstimatePath).size() == 1 && find("Button4")->isEnabled(); }, 10'000));
+
+    EXPECT_EQ(own.size(), QSize(405, 393));
+    EXPECT_TRUE(centred()) << own.frameGeometry().center().x() << "," << own.frameGeometry().center().y();
+    auto* list = own.findChild<QTreeWidget*>(QStringLiteral("ListaHistorico"));
+    auto* toggle = own.findChild<QToolButton*>(QStringLiteral("BotaoHistorico"));
+    ASSERT_TRUE(list && toggle);
+    EXPECT_FALSE(list->isVisible());
+    // The switch sits in the room between the two buttons, on their row.
+    EXPECT_TRUE(toggle->isVisible());
+    EXPECT_GT(toggle->geometry().left(), find("Button1")->geometry().right());
+    EXPECT_LT(toggle->geometry().right(), find("Button4")->geometry().left());
+    EXPECT_GE(toggle->geometry().top(), find("Button1")->geometry().top());
+    EXPECT_LE(toggle->geometry().bottom(), find("Button1")->geometry().bottom());
     std::vector<QRect> placed;
     for (const char* name : kControls) {
-        placed.push_back(Find<QWidget>(name)->geometry());
+        placed.push_back(find(name)->geometry());
     }
-    ASSERT_EQ(store::AnotaEvento(db, {"4711", store::kEventoImportado, "Maria <b>Souza</b>"}), "");
-    Show();
 
-    const auto* list = Find<QTreeWidget>("ListaHistorico");
+    QTest::mouseClick(toggle, Qt::LeftButton);
     ASSERT_TRUE(list->isVisible());
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("Importado"));
     EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("Maria <b>Souza</b>"));
     EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("Taxa estimada"));
     EXPECT_EQ(list->topLevelItem(1)->text(2),
-              QStringLiteral("R$ ") + QString::fromStdString(Row().TAXAENTREGA) + QStringLiteral(" (Moto)"));
+              QString::fromStdString(store::TaxaEmReais(Row().TAXAENTREGA)) + QStringLiteral(" (Moto)"));
+    EXPECT_TRUE(list->topLevelItem(1)->text(2).startsWith(QStringLiteral("R$ ")));
     EXPECT_EQ(list->topLevelItem(1)->flags() & Qt::ItemIsEditable, Qt::ItemFlags{});
-    // Grown downward only: every specified control where it was, the list below the buttons.
-    EXPECT_EQ(dialog.width(), 405);
-    EXPECT_GT(dialog.height(), 393);
+    EXPECT_EQ(own.width(), 405);
+    EXPECT_GT(own.height(), 393);
+    EXPECT_TRUE(centred());
     for (std::size_t i = 0; i < std::size(kControls); ++i) {
-        EXPECT_EQ(Find<QWidget>(kControls[i])->geometry(), placed[i]) << kControls[i];
+        EXPECT_EQ(find(kControls[i])->geometry(), placed[i]) << kControls[i];
     }
-    EXPECT_GT(list->geometry().top(), Find<QWidget>("Button1")->geometry().bottom());
+    EXPECT_GT(list->geometry().top(), find("Button1")->geometry().bottom());
 
-    Find<QPushButton>("Button1")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10'000));
-    EXPECT_EQ(store::HistoricoDoPedido(db, "4711").back().EVENTO, store::kEventoEntregue);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(own.size(), QSize(405, 393));
+    EXPECT_TRUE(centred());
+
+    // Open with the history, closed, shown again: the specified dialog.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    own.reject();
+    own.show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return RequestsTo(kEstimatePath).size() == 2 && find("Button4")->isEnabled(); }, 10'000));
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(own.size(), QSize(405, 393));
+    EXPECT_TRUE(centred());
+    own.reject();
 }
 
 TEST_F(EntregaDialogTest, AHistoryThatCannotBeWrittenIsToldAndChangesNothingElse) {

@@ -298,22 +298,28 @@ TEST_F(OrderCardGridTest, CardsFollowEachOtherWithoutGapsAndKeepTheirButtonInVie
 }
 
 // The fee ceiling's hold is a band of its own on the card: the four lines and the button stay as
-// they are drawn without it, and a requested order shows no hold.
+// they are drawn without it, and a requested order shows no hold. A fee that could not be known
+// says so.
 TEST_F(OrderCardGridTest, AHeldOrderSaysSoWithItsFeeAndTheRestOfTheCardIsUnchanged) {
-    Show({Order(1), Order(2, "ROVEZOR")});
+    Show({Order(1), Order(2, "ROVEZOR"), Order(3)});
     const QImage before = grid.grab().toImage();
-    grid.SetHeld({{"4701", "25.5"}, {"4702", "30.00"}});
+    grid.SetHeld({{"4701", {"4701", "25.5", 1500}},
+                  {"4702", {"4702", "30.00", 1500}},
+                  {"4703", {"4703", "", 1500, "Read timed out"}}});
     EXPECT_EQ(Data(0, OrderCardModel::HeldLineRole).toString(), QStringLiteral("RETIDO R$ 25,50"));
     EXPECT_EQ(Data(1, OrderCardModel::HeldLineRole).toString(), QString());
+    EXPECT_EQ(Data(2, OrderCardModel::HeldLineRole).toString(), QStringLiteral("TAXA DESCONHECIDA"));
     const QImage held = grid.grab().toImage();
     EXPECT_NE(held, before);
-    // Only the logo's foot of the held card changed.
-    const QRect card = grid.visualRect(grid.model()->index(0, 0));
-    const QRect logo = OrderCardDelegate::LogoRect(card);
+    // Only the logo's foot of each held card changed.
+    const auto logoFoot = [&](int row, int x, int y) {
+        const QRect logo = OrderCardDelegate::LogoRect(grid.visualRect(grid.model()->index(row, 0)));
+        return logo.contains(x, y) && y > logo.center().y();
+    };
     for (int y = 0; y < held.height(); ++y) {
         for (int x = 0; x < held.width(); ++x) {
             if (held.pixel(x, y) != before.pixel(x, y)) {
-                ASSERT_TRUE(logo.contains(x, y) && y > logo.center().y()) << x << "," << y;
+                ASSERT_TRUE(logoFoot(0, x, y) || logoFoot(2, x, y)) << x << "," << y;
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "Store.h"
 #include "TestDatabase.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -32,7 +33,8 @@ constexpr const char* kRefusal = R"({"response":{"erros":["Endereço fora da ár
 class AlertsTest : public MainWindowTest {
 protected:
     QLabel* Line() { return Main<QLabel>("LabelAlerta"); }
-    bool Tells(const char* words) { return Line()->text().contains(QString::fromUtf8(words)); }
+    // The line shows what fits of the alert; its tool tip holds the whole text.
+    bool Tells(const char* words) { return Line()->toolTip().contains(QString::fromUtf8(words)); }
     ui::AlertasDaJanela* Alerts() { return form->findChild<ui::AlertasDaJanela*>(); }
     // The alerts' minutes counted on a clock the test moves.
     void HandClock() {
@@ -74,8 +76,9 @@ TEST_F(AlertsTest, TheTrayIconHasAPictureForEachState) {
 }
 
 // An automatic request the platform refuses: the line tells the order, the platform's reason and
-// what to do; it stays, repeating, until the order is handled.
-TEST_F(AlertsTest, AFailedAutomaticRequestShowsItsReasonUntilTheOrderIsHandled) {
+// what to do, clear of every control; the operator looking at the window ends the alert, the line
+// stays its minute.
+TEST_F(AlertsTest, AFailedAutomaticRequestIsToldOnTheLineAndEndsWhenTheOperatorLooks) {
     StoreAccount("", "");
     const long long id = InsertOrderAt(Db(), {"5150", std::nullopt}, "-10 minutes");
     dispatch.Script("POST", "/api/integracao/abrirEntrega", sim::Answer().WithBody(kRefusal));
@@ -85,26 +88,64 @@ TEST_F(AlertsTest, AFailedAutomaticRequestShowsItsReasonUntilTheOrderIsHandled) 
     Automatic(true);
     form->PassoImediato();
     // Before scheduling was switched on the line told of the new order; now it tells the failure.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Line()->isVisible() && Line()->text().contains(QStringLiteral("fora da área")); },
-        15'000));
-    EXPECT_TRUE(Tells("5150")) << Line()->text().toStdString();
-    EXPECT_TRUE(Tells("Endereço fora da área de entrega")) << Line()->text().toStdString();
-    EXPECT_TRUE(Tells("página de gestão de pedidos")) << Line()->text().toStdString();
-    EXPECT_TRUE(Alerts()->Central().Aberta(cycle::Alerta::SolicitacaoFalhou, id));
-    // The line lies over the banner's right end, clear of the logo and of every other control.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Line()->isVisible() && Tells("fora da área"); }, 15'000));
+    EXPECT_TRUE(Tells("5150")) << Line()->toolTip().toStdString();
+    EXPECT_TRUE(Tells("Endereço fora da área de entrega")) << Line()->toolTip().toStdString();
+    EXPECT_TRUE(Tells("desmarque \"Agendar automático\"")) << Line()->toolTip().toStdString();
+    EXPECT_TRUE(Tells("página de gestão de pedidos (clique no logotipo")) << Line()->toolTip().toStdString();
+    EXPECT_TRUE(Line()->toolTip().startsWith(Line()->text().chopped(1))) << "the line shows the start";
+    // The line lies over the banner's right end, clear of the logo, of the day report's bar and of
+    // every other control.
     EXPECT_EQ(Line()->parentWidget(), Main("VirtualImage1"));
     EXPECT_GE(Line()->geometry().left(), 600);
     EXPECT_EQ(Line()->geometry().right(), Main("VirtualImage1")->width() - 5);
+    for (const char* control : {"BarraRelatorioDia", "SpeedButton5"}) {
+        EXPECT_FALSE(Line()->geometry().intersects(Main(control)->geometry())) << control;
+    }
+    EXPECT_GT(Line()->height(), 20);
 
-    // Marked delivered by hand: the alert ends, and the line goes once its minute is over.
-    Db().Execute("UPDATE PEDIDOS SET ID_MCH = 'JA ENTREGUE' WHERE ID = " + std::to_string(id));
-    form->AtualizaListaImediata();
+    // The operator looks: the alert ends (it comes back once, ten minutes on, if still failed).
+    QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !Alerts()->Central().Aberta(cycle::Alerta::SolicitacaoFalhou, id); }, 10'000));
+    EXPECT_TRUE(Line()->isVisible());
+    // Marked delivered by hand meanwhile: the line goes once its minute is over, and nothing comes back.
+    Db().Execute("UPDATE PEDIDOS SET ID_MCH = 'JA ENTREGUE' WHERE ID = " + std::to_string(id));
+    form->AtualizaListaImediata();
     clock += 61s;
     form->AtualizaListaImediata();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Line()->isVisible(); }, 10'000));
+    clock += 10min;
+    Alerts()->Mostra();
+    EXPECT_FALSE(Line()->isVisible());
+}
+
+// Several alerts on the line: it says how many and shows each in turn. Signing out ends them all.
+TEST_F(AlertsTest, SeveralAlertsTakeTheLineInTurnAndSigningOutEndsThem) {
+    StoreAccount("", "");
+    InsertOrderAt(Db(), {"6161", std::nullopt}, "-3 minutes");
+    InsertOrderAt(Db(), {"6162", std::nullopt}, "-2 minutes");
+    Open();
+    HandClock();
+    SignIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Line()->isVisible(); }, 10'000));
+    const QString first = Line()->text();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("1 de 2 · "))) << first.toStdString();
+    clock += ui::AlertasDaJanela::kVezNaLinha;
+    Alerts()->Mostra();
+    const QString second = Line()->text();
+    EXPECT_TRUE(second.startsWith(QStringLiteral("2 de 2 · "))) << second.toStdString();
+    EXPECT_NE(first.contains(QStringLiteral("6161")), second.contains(QStringLiteral("6161")))
+        << first.toStdString() << " / " << second.toStdString();
+
+    ModalAnswerer answerer(QMessageBox::Yes);
+    QTest::mouseClick(Main<QToolButton>("SpeedButton5"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->EstaLogado(); }, 10'000));
+    EXPECT_FALSE(Line()->isVisible());
+    EXPECT_FALSE(Alerts()->Central().AlgumaAberta());
+    clock += 10min;
+    Alerts()->Mostra();
+    EXPECT_FALSE(Line()->isVisible()) << "nothing is told while signed out";
 }
 
 TEST_F(AlertsTest, ANewOrderWithSchedulingOffIsToldAndNotForOneSchedulingTakes) {
@@ -114,8 +155,8 @@ TEST_F(AlertsTest, ANewOrderWithSchedulingOffIsToldAndNotForOneSchedulingTakes) 
     HandClock();
     SignIn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Line()->isVisible(); }, 10'000));
-    EXPECT_TRUE(Tells("6160")) << Line()->text().toStdString();
-    EXPECT_TRUE(Tells("Solicite o entregador")) << Line()->text().toStdString();
+    EXPECT_TRUE(Tells("6160")) << Line()->toolTip().toStdString();
+    EXPECT_TRUE(Tells("Solicite o entregador")) << Line()->toolTip().toStdString();
 
     // Switched on, scheduling takes the order (the platform accepts): nothing is left to tell.
     Automatic(true);
@@ -194,7 +235,7 @@ TEST_F(AlertsTest, PreferencesAreStoredAndComeBackWithTheNextWindow) {
     QTest::mouseClick(on, Qt::LeftButton, {}, QPoint(5, on->height() / 2));
     Alerts()->Mostra();
     EXPECT_TRUE(Line()->isVisible());
-    EXPECT_TRUE(Tells("7170")) << Line()->text().toStdString();
+    EXPECT_TRUE(Tells("7170")) << Line()->toolTip().toStdString();
 }
 
 TEST_F(AlertsTest, TheFeeCeilingIsSetInThePreferencesAndAHeldOrderIsTold) {
@@ -231,7 +272,7 @@ TEST_F(AlertsTest, TheFeeCeilingIsSetInThePreferencesAndAHeldOrderIsTold) {
     EXPECT_EQ(store::PedidosRetidos(Db()).size(), 1u);
     Preferences()->close();
 
-    // The held order is told with its fee and what to do; handled, the alert ends.
+    // The held order is told with its fee and what to do.
     Automatic(true);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return Text("Label6PEDIDOS") == QStringLiteral("1 PEDIDOS INTEGRADOS"); }, 10'000));
@@ -241,16 +282,8 @@ TEST_F(AlertsTest, TheFeeCeilingIsSetInThePreferencesAndAHeldOrderIsTold) {
             return Tells("7180");
         },
         10'000));
-    EXPECT_TRUE(Tells("R$ 21,90")) << Line()->text().toStdString();
-    EXPECT_TRUE(Tells("teto")) << Line()->text().toStdString();
-    EXPECT_TRUE(Alerts()->Central().Aberta(cycle::Alerta::PedidoRetido, store::ListaPedidos(Db()).at(0).ID));
-    Db().Execute("UPDATE PEDIDOS SET ID_MCH = 'ROVEZOR' WHERE IDPEDIDO = '7180'");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return !Alerts()->Central().Aberta(cycle::Alerta::PedidoRetido,
-                                               store::ListaPedidos(Db()).at(0).ID);
-        },
-        10'000));
+    EXPECT_TRUE(Tells("R$ 21,90")) << Line()->toolTip().toStdString();
+    EXPECT_TRUE(Tells("teto")) << Line()->toolTip().toStdString();
 }
 
 } // namespace

@@ -128,8 +128,13 @@ TEST_F(OrderCardsTest, TheDaysSummaryAHeldCardAndAFailedHistoryWriteReachTheWind
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return Text("LabelResumoDia").endsWith(QStringLiteral("· 0 falhas · 1 retidos")); }, 10'000));
 
+    // A history write that failed never takes the second panel's place: the health line tells it.
+    const QString panel = Text("StatusBar1Panel1");
     emit DeliveryDialog()->historyFailed(QStringLiteral("Histórico não gravado: disk I/O error"));
-    EXPECT_EQ(Text("StatusBar1Panel1"), QStringLiteral("Histórico não gravado: disk I/O error"));
+    EXPECT_EQ(Text("StatusBar1Panel1"), panel);
+    EXPECT_TRUE(Text("StatusBar1Panel2").endsWith(QStringLiteral(" · uma gravação falhou")));
+    EXPECT_EQ(Main<QLabel>("StatusBar1Panel2")->toolTip(),
+              QStringLiteral("Histórico não gravado: disk I/O error"));
 }
 
 } // namespace
