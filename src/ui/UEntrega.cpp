@@ -139,17 +139,15 @@ TFEntrega::TFEntrega(QWidget* parent) : QDialog(parent) {
 }
 
 void TFEntrega::Centraliza() {
-    // On the main window (itself centred on the screen when it opens), or on the screen without one.
-    QRect area;
-    if (const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr) {
-        area = owner->frameGeometry();
-    } else if (const QScreen* screen = QApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    } else {
+    // On the screen the main window is on, where the operator works; the primary one without it.
+    const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const QScreen* screen =
+        owner != nullptr && owner->screen() != nullptr ? owner->screen() : QApplication::primaryScreen();
+    if (screen == nullptr) {
         return;
     }
     const QSize frame = frameGeometry().size();
-    move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    move(screen->availableGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
 }
 
 void TFEntrega::Attach(store::Database& db, std::string apiKey, dispatch::Endpoint endpoint,

@@ -560,10 +560,10 @@ TEST_F(EntregaDialogTest, AlreadyDeliveredMarksARequestedOrderWithoutCallingTheP
     EXPECT_TRUE(RequestsTo(kOpenPath).empty());
 }
 
-// The dialog opens as specified, centred on the main window; its small switch between the buttons
-// shows the order's history under them, the dialog growing by the list and staying centred, every
+// The dialog opens as specified, centred on the screen the main window is on; its small switch between the
+// buttons shows the order's history under them, the dialog growing by the list and staying centred, every
 // control where it was; off again, and at the next showing, it is the specified dialog again.
-TEST_F(EntregaDialogTest, TheHistoryShowsOnDemandAndTheDialogStaysCentredOnTheMainWindow) {
+TEST_F(EntregaDialogTest, TheHistoryShowsOnDemandAndTheDialogStaysCentredOnTheScreen) {
     QWidget owner;
     owner.setGeometry(130, 70, 886, 565);
     owner.show();
@@ -580,7 +580,7 @@ TEST_F(EntregaDialogTest, TheHistoryShowsOnDemandAndTheDialogStaysCentredOnTheMa
                                "Button4"};
     ASSERT_EQ(store::AnotaEvento(db, {"4711", store::kEventoImportado, "Maria <b>Souza</b>"}), "");
     const auto centred = [&] {
-        const QPoint gap = own.frameGeometry().center() - owner.frameGeometry().center();
+        const QPoint gap = own.frameGeometry().center() - owner.screen()->availableGeometry().center();
         return std::abs(gap.x()) <= 1 && std::abs(gap.y()) <= 1;
     };
     own.Fill(Row(), QStringLiteral("🕗 22/05/2024 14:30:00"));
