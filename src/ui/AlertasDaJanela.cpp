@@ -1,6 +1,7 @@
 #include "AlertasDaJanela.h"
 
 #include "IconeDoPrograma.h"
+#include "PlainText.h"
 #include "Platform.h"
 #include "WindowTimers.h"
 
@@ -121,8 +122,8 @@ void AlertasDaJanela::Mostra() {
         textos << Q(alerta.texto);
     }
     if (bandeja_) {
-        bandeja_->showMessage(titulo, textos.join(QLatin1Char('\n')), QSystemTrayIcon::Warning,
-                              kNotificacaoMs);
+        bandeja_->showMessage(titulo, NotificationText(textos.join(QLatin1Char('\n'))),
+                              QSystemTrayIcon::Warning, kNotificacaoMs);
     } else {
         // The line has room for one alert; the others wait for the next minute or the tray.
         faixa_->setText(textos.size() == 1

@@ -3,6 +3,7 @@
 #include "CardArtwork.h"
 #include "OrderCardLines.h"
 #include "OrderCardModel.h"
+#include "PlainText.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -115,7 +116,7 @@ bool OrderCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     for (const CardLine& line : CardLines(TextRect(option.rect))) {
         const QString text = index.data(line.role).toString();
         if (line.rect.contains(event->pos()) && ShownText(line, text) != text) {
-            QToolTip::showText(event->globalPos(), text, view, line.rect);
+            ShowPlainToolTip(event->globalPos(), text, view, line.rect); // the customer's own text
             return true;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QToolTip>
 
 namespace brisko::ui {
 
@@ -17,6 +18,19 @@ void ShowPlainMessage(QWidget* parent, QMessageBox::Icon icon, const QString& ti
     box.setObjectName(objectName);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void ShowPlainToolTip(const QPoint& at, const QString& text, QWidget* widget, const QRect& rect) {
+    QToolTip::showText(at,
+                       QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() +
+                           QStringLiteral("</p>"),
+                       widget, rect);
+}
+
+QString NotificationText(QString text) {
+    return text.replace(QLatin1Char('<'), QChar(0x2039))
+        .replace(QLatin1Char('>'), QChar(0x203A))
+        .replace(QLatin1Char('&'), QChar(0xFF06));
 }
 
 void ShowDefaultError(QWidget* parent, const std::exception& error) {

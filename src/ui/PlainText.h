@@ -2,11 +2,13 @@
 // Texts from outside (server answers, order and store data, the engine's errors) are never read as
 // markup: every label and message box that may show one is made here, plain.
 #include <QMessageBox>
+#include <QRect>
 #include <QString>
 
 #include <exception>
 
 class QLabel;
+class QPoint;
 class QWidget;
 
 namespace brisko::ui {
@@ -22,6 +24,15 @@ QLabel* PlainLabel(const QString& text = {});
 // A modal box with one OK button showing `text` as it is; `objectName` names it for the tests.
 void ShowPlainMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                       const QString& objectName = {});
+
+// Shows `text` as a tool tip drawn as its characters. QToolTip guesses whether a text is markup and
+// has no plain mode, so the text goes to it escaped, its blanks and line breaks kept.
+void ShowPlainToolTip(const QPoint& at, const QString& text, QWidget* widget, const QRect& rect = {});
+
+// A desktop notification's text as its characters. Linux desktops read a notification's body as
+// markup ("<b>", "<a href>", "<img>", "&amp;"), Windows does not, and Qt hands the text on as it
+// is: the three characters that open markup become their look-alikes ‹ › ＆ everywhere.
+QString NotificationText(QString text);
 
 // The default error box of the windows: the error's text under the program's name.
 void ShowDefaultError(QWidget* parent, const std::exception& error);

@@ -6,6 +6,7 @@
 #include "AlertasDaJanela.h"
 #include "CycleStatusBar.h"
 #include "IconeDoPrograma.h"
+#include "PlainText.h"
 #include "Preferencias.h"
 #include "Store.h"
 #include "TestDatabase.h"
@@ -59,6 +60,29 @@ TEST_F(AlertsTest, TheDesktopOfTheTestsHasNoTraySoTheLineCarriesTheAlerts) {
 }
 
 // The tray tells the three states apart at a glance: three different pictures of one icon.
+// A Linux desktop reads a notification's body as markup; the platform's words and an order number
+// reach it as their characters, on every system alike.
+TEST(NotificationText, CharactersThatOpenMarkupShowAsLookAlikes) {
+    struct Case {
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("<b>Fora</b> da área"), QStringLiteral("‹b›Fora‹/b› da área")},
+        {QStringLiteral("<img src=\"https://example.invalid/p.png\">"),
+         QStringLiteral("‹img src=\"https://example.invalid/p.png\"›")},
+        {QStringLiteral("<a href=\"https://example.invalid\">Ver</a>"),
+         QStringLiteral("‹a href=\"https://example.invalid\"›Ver‹/a›")},
+        {QStringLiteral("Tom &amp; Jerry & cia"), QStringLiteral("Tom ＆amp; Jerry ＆ cia")},
+        {QStringLiteral("Pedido 4701: sem entregador (2 > 1)."),
+         QStringLiteral("Pedido 4701: sem entregador (2 › 1).")},
+        {QStringLiteral("Sem motivo informado."), QStringLiteral("Sem motivo informado.")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::NotificationText(c.text), c.shown) << c.text.toStdString();
+    }
+}
+
 TEST_F(AlertsTest, TheTrayIconHasAPictureForEachState) {
     using cycle::EstadoDosAlertas;
     std::vector<QImage> pictures;
