@@ -96,8 +96,16 @@ Database::Database(const std::filesystem::path& file, std::chrono::milliseconds 
         db_ = nullptr;
         throw DatabaseError(message);
     }
-    sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
+    SetBusyTimeout(busyTimeout);
     SetSynchronous(db_, kSynchronousFull);
+    // A replaced store row or token leaves no copy in the file's free space: the engine overwrites
+    // what it deletes.
+    sqlite3_exec(db_, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr);
+}
+
+void Database::SetBusyTimeout(std::chrono::milliseconds busyTimeout) {
+    busyTimeout_ = busyTimeout;
+    sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
 }
 
 Database::~Database() {
@@ -113,13 +121,14 @@ std::filesystem::path Database::File() const {
 }
 
 Database::Database(Database&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), fault_(std::move(other.fault_)),
-      cache_(std::move(other.cache_)) {}
+    : db_(std::exchange(other.db_, nullptr)), busyTimeout_(other.busyTimeout_),
+      fault_(std::move(other.fault_)), cache_(std::move(other.cache_)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
         Close();
         db_ = std::exchange(other.db_, nullptr);
+        busyTimeout_ = other.busyTimeout_;
         fault_.swap(other.fault_);
         cache_ = std::move(other.cache_);
     }

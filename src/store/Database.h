@@ -50,6 +50,10 @@ public:
     // another thread to open; throws DatabaseError when there is none.
     std::filesystem::path File() const;
 
+    // How long a statement waits for a lock another connection holds.
+    std::chrono::milliseconds BusyTimeout() const { return busyTimeout_; }
+    void SetBusyTimeout(std::chrono::milliseconds busyTimeout);
+
     // Test hook: the nth statement run on this connection from now on fails at its first step with
     // the engine's "disk I/O error", before it touches the file; 0 disarms. It fires once.
     void FailNthStatement(long long n);
@@ -60,6 +64,7 @@ private:
     void Close();
 
     sqlite3* db_ = nullptr;
+    std::chrono::milliseconds busyTimeout_{0};
     // On the heap so that statements keep a valid pointer when the connection is moved.
     std::unique_ptr<StatementFault> fault_ = std::make_unique<StatementFault>();
     // Statements already compiled, kept for the next use of the same text: the same few statements

@@ -280,8 +280,10 @@ void TMainForm::AbreBanco() {
     try {
         auto database = std::make_unique<store::Database>(arquivoBanco_, kEsperaBancoJanela);
         ExigeGravacao(*database, arquivoBanco_);
-        // Before any other connection opens the file: the worker and the helpers find it current.
-        if (const int before = store::Migrate(*database); before != store::NewestSchemaVersion()) {
+        // Before any other connection opens the file: the worker and the helpers find it current. The
+        // first start after an update waits for another program's lock as the worker would, not
+        // the window's short while, before it gives up.
+        if (const int before = store::MigrateAtOpen(*database); before != store::NewestSchemaVersion()) {
             platform::Log("banco atualizado da versão " + std::to_string(before) + " para a " +
                           std::to_string(store::NewestSchemaVersion()));
         }
