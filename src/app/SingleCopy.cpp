@@ -1,6 +1,7 @@
 #include "SingleCopy.h"
 
 #include "FrontRequest.h"
+#include "PathText.h"
 #include "ProgramFiles.h"
 
 #include <system_error>
@@ -56,6 +57,17 @@ std::optional<CopyLocks> TakeTurn(const fs::path& programFolder, const std::stri
         }
     }
     return locks;
+}
+
+std::string DatabaseLockRefusal(const fs::path& programFolder) {
+    const fs::path lock = platform::DatabaseLockFile(programFolder);
+    return "O programa não foi aberto: ele não conseguiu travar o banco de dados com o arquivo " +
+           store::PathText(lock) +
+           ", e sem essa trava outra cópia do programa poderia usar o mesmo banco ao mesmo tempo. Verifique "
+           "a "
+           "permissão de gravação da pasta " +
+           store::PathText(lock.parent_path()) +
+           ". O programa não funciona com o banco de dados numa pasta de rede.";
 }
 
 } // namespace brisko::app

@@ -345,7 +345,7 @@ void TMainForm::AposPrimeiraPintura() {
     if (std::exchange(aposPintura_, true)) {
         return;
     }
-    platform::WriteAutostartEntries(programFolder_ / BRISKO_PROGRAM_FILE_NAME);
+    platform::WriteAutostartEntry(programFolder_ / BRISKO_PROGRAM_FILE_NAME);
     // The bundled family takes milliseconds to load that the first frame does not need: the panels
     // stay empty until the first countdown. Its longest text has to fit the 200 pixels of the first.
     QFont font(RobotoFamily());
