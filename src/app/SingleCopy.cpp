@@ -61,13 +61,12 @@ std::optional<CopyLocks> TakeTurn(const fs::path& programFolder, const std::stri
 
 std::string DatabaseLockRefusal(const fs::path& programFolder) {
     const fs::path lock = platform::DatabaseLockFile(programFolder);
-    return "O programa não foi aberto: ele não conseguiu travar o banco de dados com o arquivo " +
-           store::PathText(lock) +
-           ", e sem essa trava outra cópia do programa poderia usar o mesmo banco ao mesmo tempo. Verifique "
-           "a "
-           "permissão de gravação da pasta " +
-           store::PathText(lock.parent_path()) +
-           ". O programa não funciona com o banco de dados numa pasta de rede.";
+    const std::string file = store::PathText(lock);
+    const std::string folder = store::PathText(lock.parent_path());
+    return "O programa não foi aberto: ele não conseguiu travar o banco de dados com o arquivo " + file +
+           ", e sem essa trava outra cópia do programa poderia usar o mesmo banco ao mesmo tempo. "
+           "Verifique a permissão de gravação da pasta " +
+           folder + ". O programa não funciona com o banco de dados numa pasta de rede.";
 }
 
 } // namespace brisko::app
