@@ -51,7 +51,8 @@ bool ReadAsFormula(std::string_view field) {
 }
 
 void AppendField(std::string& csv, std::string_view shown) {
-    const std::string field = ReadAsFormula(shown) ? "'" + std::string(shown) : std::string(shown);
+    std::string field(ReadAsFormula(shown) ? "'" : "");
+    field += shown;
     if (!NeedsQuotes(field)) {
         csv += field;
         return;
