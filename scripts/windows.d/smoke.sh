@@ -125,6 +125,9 @@ run_smoke() {
   check "the Start-menu shortcut exists" \
     test -f "$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Brisko Derereve Vilamar.lnk"
 
+  # As an earlier version wrote it when run elevated (wine runs programs so): the program takes it away.
+  "$WINE" reg add "$MACHINE_RUN_KEY" /v BriskoDerereve /d "\"$(dos_path "$INSTALLED/BriskoDerereve.exe")\" --autostart" \
+    /f >/dev/null 2>&1
   (cd "$INSTALLED" && "$WINE" BriskoDerereve.exe >"$SMOKE_DIR/program.log" 2>&1 &)
   check "the installed program starts and shows its window" within 60 has_main_window
   sleep 2
@@ -164,6 +167,11 @@ run_smoke() {
     within 20 hand_over_taken
   check "the Run value is in wine's registry" \
     grep -q '^"BriskoDerereve"=".*BriskoDerereve.exe' "$WINEPREFIX/user.reg"
+  check "the machine's Run value is never written, and the earlier one naming the program is gone" \
+    within 30 no_machine_run_value
+  "$WINE" cmd /c del /f /q "$(dos_path "$INSTALLED/BD/BANCO.db.lock")" >/dev/null 2>&1 || true
+  check "the lock beside the database cannot be deleted while the program runs" \
+    test -f "$INSTALLED/BD/BANCO.db.lock"
 
   # Alt+F4 asks the closing question; Return answers its default, Yes.
   xdotool windowactivate --sync "$(main_window)" 2>/dev/null || xdotool windowfocus --sync "$(main_window)"
@@ -176,15 +184,41 @@ run_smoke() {
   # An update installs over the program and keeps the database; a silent removal keeps it too.
   local orders
   orders="$(sql "SELECT COUNT(*) FROM PEDIDOS")"
-  "$WINE" "$INSTALLER" /S
+  "$WINE" "$INSTALLER" /S '/D=C:\BriskoDerereve'
   /usr/lib/wine/wineserver -w
   check "installing again over the program keeps the database (its $orders orders)" \
     sql_is "SELECT COUNT(*) FROM PEDIDOS" "$orders"
+  check "no folder but the user's own is installed to, /D= or not" test ! -e "$WINEPREFIX/drive_c/BriskoDerereve"
   "$WINE" "$INSTALLED/Desinstalar.exe" /S
   /usr/lib/wine/wineserver -w
   check "a silent removal takes the program, its shortcut and its Run value and keeps the database" \
     within 30 removed_but_database
+
+  # Asked to, a removal takes the data and the support log with it: the question's default is No.
+  "$WINE" "$INSTALLER" /S
+  /usr/lib/wine/wineserver -w
+  [ -d "$INSTALLED/log" ] || step_failed "the program left no support log to remove"
+  "$WINE" "$INSTALLED/Desinstalar.exe" >"$SMOKE_DIR/uninstaller.log" 2>&1 &
+  within 30 window_like 'Brisko Derereve Vilamar' || step_failed "the uninstaller shows no window"
+  sleep 2
+  key Return # "Desinstalar" on the confirmation page
+  within 30 window_like 'Brisko Derereve Vilamar|Desinstala' || true
+  sleep 3
+  screenshot "06-remove-data-question"
+  key Tab space # from "Não" to "Sim"
+  sleep 3
+  key Return # "Fechar"
+  check "a removal asked to take the data takes the database and the support log" within 30 data_removed
   log "smoke passed: $SMOKE_PASSED of $SMOKE_STEPS steps; screenshots in $SMOKE_DIR"
+}
+
+MACHINE_RUN_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+no_machine_run_value() { ! "$WINE" reg query "$MACHINE_RUN_KEY" /v BriskoDerereve >/dev/null 2>&1; }
+# The path as the program sees it (C:\users\... inside the prefix).
+dos_path() { "$WINE" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+window_like() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+data_removed() {
+  [ ! -e "$INSTALLED/BD/BANCO.db" ] && [ ! -e "$INSTALLED/log" ] && [ ! -e "$INSTALLED/BriskoDerereve.exe" ]
 }
 
 one_delivery_for() { # order number

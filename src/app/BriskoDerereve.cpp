@@ -4,6 +4,7 @@
 #include "DiagnosticLog.h"
 #include "ExitReport.h"
 #include "PathText.h"
+#include "PlainText.h"
 #include "Platform.h"
 #include "ProgramFiles.h"
 #include "QtTranslations.h"
@@ -19,18 +20,33 @@
 
 namespace {
 
-int RunWindows(char* programName, const std::filesystem::path& programFolder) {
-    // The command line is not read: Qt sees the program name only, so however the program was
-    // started (the autostart entry adds " --autostart") it behaves the same.
-    int qtArgc = 1;
-    char* qtArgv[] = {programName, nullptr};
-    QApplication app(qtArgc, qtArgv);
-    brisko::ui::LoadQtTranslations(app, programFolder);
-    brisko::ui::ApplyDarkStyle(app);
+// The command line is not read: Qt sees the program name only, so however the program was started
+// (the autostart entry adds " --autostart") it behaves the same.
+struct Application {
+    Application(char* programName, const std::filesystem::path& programFolder)
+        : argv{programName, nullptr}, app(argc, argv) {
+        brisko::ui::LoadQtTranslations(app, programFolder);
+        brisko::ui::ApplyDarkStyle(app);
+    }
+    int argc = 1;
+    char* argv[2];
+    QApplication app;
+};
 
+int RunWindows(char* programName, const std::filesystem::path& programFolder) {
+    Application application(programName, programFolder);
     brisko::ui::TMainForm mainForm(programFolder);
     mainForm.show();
-    return app.exec();
+    return application.app.exec();
+}
+
+// Without the lock beside the database the program does not run: it says why, and ends.
+int Refuse(char* programName, const std::filesystem::path& programFolder, const std::string& why) {
+    brisko::platform::Log("não iniciado: " + why);
+    Application application(programName, programFolder);
+    brisko::ui::ShowPlainMessage(nullptr, QMessageBox::Critical, QApplication::applicationDisplayName(),
+                                 QString::fromStdString(why), QStringLiteral("MensagemTravaBanco"));
+    return 1;
 }
 
 } // namespace
@@ -52,6 +68,11 @@ int main(int, char** argv) {
 
     const bool exitReport = fs::exists(brisko::app::ExitReportSwitch(programFolder), ignored);
     platform::OpenDiagnosticLog(platform::LogFolder(programFolder));
+    if (locks->database->State() != platform::LockState::Acquired) {
+        const int refused = Refuse(argv[0], programFolder, brisko::app::DatabaseLockRefusal(programFolder));
+        platform::CloseDiagnosticLog();
+        return refused;
+    }
     platform::Log("início");
     const int exitCode = RunWindows(argv[0], programFolder);
     platform::Log("fim, código " + std::to_string(exitCode));

@@ -1,6 +1,7 @@
 #include "SingleCopy.h"
 
 #include "FrontRequest.h"
+#include "PathText.h"
 #include "ProgramFiles.h"
 
 #include <system_error>
@@ -56,6 +57,16 @@ std::optional<CopyLocks> TakeTurn(const fs::path& programFolder, const std::stri
         }
     }
     return locks;
+}
+
+std::string DatabaseLockRefusal(const fs::path& programFolder) {
+    const fs::path lock = platform::DatabaseLockFile(programFolder);
+    const std::string file = store::PathText(lock);
+    const std::string folder = store::PathText(lock.parent_path());
+    return "O programa não foi aberto: ele não conseguiu travar o banco de dados com o arquivo " + file +
+           ", e sem essa trava outra cópia do programa poderia usar o mesmo banco ao mesmo tempo. "
+           "Verifique a permissão de gravação da pasta " +
+           folder + ". O programa não funciona com o banco de dados numa pasta de rede.";
 }
 
 } // namespace brisko::app

@@ -26,10 +26,16 @@ struct TurnWaits {
     std::chrono::milliseconds longest{120000}; // how long a copy that takes no request is waited for
 };
 
-// Takes both locks. Answers them once this start may run its windows (a lock that cannot be made at
-// all does not stop it); nothing when the running copy has taken the front request, or did not end
-// within the longest wait: the start then ends with exit code 0, as a hand-over does.
+// Takes both locks. Answers them once this start may run its windows (an instance lock that cannot be
+// made at all does not stop it); nothing when the running copy has taken the front request, or did
+// not end within the longest wait: the start then ends with exit code 0, as a hand-over does. A
+// database lock that cannot be taken at all is answered Unavailable: the start must not run, as
+// nothing would keep a second copy off the database (DatabaseLockRefusal says why).
 std::optional<CopyLocks> TakeTurn(const std::filesystem::path& programFolder, const std::string& instanceName,
                                   const TurnWaits& waits = {});
+
+// What the operator is told when the lock beside the database cannot be taken: a folder the program
+// may not write, or a file system without locks (a network folder, which is not supported).
+std::string DatabaseLockRefusal(const std::filesystem::path& programFolder);
 
 } // namespace brisko::app

@@ -117,7 +117,7 @@ void RunIntegrationPass(store::Database& db, const PassServices& services, const
     }
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    platform::Log("passo em " + std::to_string(elapsed.count()) + " ms: " + lastStatus);
+    platform::Log("passo em " + std::to_string(elapsed.count()) + " ms: " + platform::LogText(lastStatus));
     if (outlets.handBack) {
         outlets.handBack();
     }

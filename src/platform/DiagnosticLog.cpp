@@ -1,5 +1,8 @@
 #include "DiagnosticLog.h"
 
+#include "Utf8Cut.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -102,12 +105,19 @@ void Log(std::string_view text) {
         if (state.folder.empty()) {
             return;
         }
+        // Its end included; escapes only lengthen a text, so the text is cut before them too.
+        const std::size_t most = std::min(kLogLineBytes, state.fileBytes);
         std::string line = Stamp();
         // One event, one line: a result text's own line breaks are kept visible, not obeyed.
-        for (const char c : text) {
+        for (const char c : CutUtf8(text, most)) {
             line += c == '\n'   ? std::string_view("\\n")
                     : c == '\r' ? std::string_view("\\r")
                                 : std::string_view(&c, 1);
+        }
+        if (line.size() + 1 > most) {
+            constexpr std::string_view kCut = "…";
+            line = std::string(CutUtf8(line, most > kCut.size() + 1 ? most - kCut.size() - 1 : 0));
+            line += kCut;
         }
         line += '\n';
         if (state.written > 0 && state.written + line.size() > state.fileBytes) {
@@ -121,9 +131,16 @@ void Log(std::string_view text) {
     }
 }
 
+std::string LogText(std::string_view text) {
+    std::string kept(CutUtf8(text, kLogTextBytes));
+    if (kept.size() < text.size()) {
+        kept += "…";
+    }
+    return kept;
+}
+
 void LogFailure(std::string_view service, std::string_view method, std::string_view pathAndQuery, long status,
                 std::string_view text) {
-    constexpr std::size_t kTextBytes = 500;
     std::string line(service);
     line += ' ';
     line += method;
@@ -132,7 +149,7 @@ void LogFailure(std::string_view service, std::string_view method, std::string_v
     line += " HTTP ";
     line += status > 0 ? std::to_string(status) : std::string("-");
     line += ": ";
-    line += text.substr(0, kTextBytes);
+    line += LogText(text);
     Log(line);
 }
 

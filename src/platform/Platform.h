@@ -38,15 +38,22 @@ std::unique_ptr<InstanceLock> AcquireInstanceLock(const std::string& name);
 
 // An exclusive lock on `file`, made when missing and never deleted, that every process of the
 // computer sees, whatever its session or runtime folder (flock / LockFileEx). A file that may only
-// be read is locked all the same; one that cannot be opened at all is Unavailable. Not inherited by
-// child processes.
+// be read is locked all the same; one that cannot be opened or locked at all (a file system without
+// locks) is Unavailable. Not inherited by child processes. On Windows the file cannot be deleted or
+// renamed while a copy has it open.
 std::unique_ptr<InstanceLock> AcquireFileLock(const std::filesystem::path& file);
 
-// Writes the start-at-logon entries for the current user, then for the whole machine; a root
-// that cannot be written is skipped silently. programExe is the full path the entries name.
-// Windows: the "BriskoDerereve" value of both Run keys. Elsewhere: BriskoDerereve.desktop in
-// $XDG_CONFIG_HOME/autostart, then in <first of $XDG_CONFIG_DIRS>/autostart.
-void WriteAutostartEntries(const std::filesystem::path& programExe);
+// Writes the current user's start-at-logon entry naming programExe (its full path); an entry that
+// cannot be written is skipped silently. The machine-wide entry is never written: the program is
+// installed per user, and such an entry would make every administrator's logon run a file this one
+// user can replace. One that an earlier version wrote naming this program is taken away where the
+// program may (an elevated run), silently otherwise.
+// Windows: the "BriskoDerereve" value of the current user's Run key (the local machine's is the one
+// taken away). Elsewhere: BriskoDerereve.desktop in $XDG_CONFIG_HOME/autostart (in <first of
+// $XDG_CONFIG_DIRS>/autostart the one taken away); it names the installed launcher that started this
+// copy when there is one ($BRISKO_LAUNCHER, an absolute path the launcher sets), so that the next
+// logon starts what is installed then, or nothing once it is removed.
+void WriteAutostartEntry(const std::filesystem::path& programExe);
 
 // Opens a web address (UTF-8) with the system's default handler; the outcome is not checked.
 void OpenUrl(const std::string& url);

@@ -210,6 +210,22 @@ void WriteDesktopEntry(const fs::path& configRoot, const std::string& execValue)
     }
 }
 
+// Removes <configRoot>/autostart/BriskoDerereve.desktop when its command is execValue; quietly
+// leaves it where it names another program or may not be removed.
+void RemoveDesktopEntry(const fs::path& configRoot, const std::string& execValue) {
+    const fs::path entry = configRoot / "autostart" / (std::string(kAutostartEntryName) + ".desktop");
+    std::ifstream in(entry, std::ios::binary);
+    bool ours = false;
+    for (std::string line; std::getline(in, line);) {
+        ours = ours || line == "Exec=" + execValue;
+    }
+    in.close();
+    std::error_code ignored;
+    if (ours) {
+        fs::remove(entry, ignored);
+    }
+}
+
 // Runs args[0] (searched on PATH) in a session of its own with stdin/stdout/stderr on /dev/null,
 // and does not wait for it. The middle child exits at once, so the program is adopted by init and
 // never lingers as a zombie of ours. Only async-signal-safe calls happen between fork and exec.
@@ -284,12 +300,14 @@ std::unique_ptr<InstanceLock> AcquireFileLock(const fs::path& file) {
     return LockOpenFile(fd);
 }
 
-void WriteAutostartEntries(const fs::path& programExe) {
-    const std::string execValue = DesktopExecValue(programExe);
+void WriteAutostartEntry(const fs::path& programExe) {
+    // The installed launcher keeps each user's copy current: the logon starts it, not the copy.
+    const std::optional<fs::path> launcher = AbsolutePathFromEnv("BRISKO_LAUNCHER");
     if (const std::optional<fs::path> userRoot = UserConfigRoot()) {
-        WriteDesktopEntry(*userRoot, execValue);
+        WriteDesktopEntry(*userRoot, DesktopExecValue(launcher.value_or(programExe)));
     }
-    WriteDesktopEntry(MachineConfigRoot(), execValue);
+    // Earlier versions, run as root, wrote the machine's entry naming this copy.
+    RemoveDesktopEntry(MachineConfigRoot(), DesktopExecValue(programExe));
 }
 
 void OpenUrl(const std::string& url) {

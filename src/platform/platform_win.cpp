@@ -107,9 +107,11 @@ private:
 };
 
 HANDLE OpenLockFile(const fs::path& file, DWORD access, DWORD disposition) {
-    // Full sharing: every copy opens the same file to lock it; the handle is not inherited.
-    return CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Every copy opens the same file to lock it; the handle is not inherited. No sharing for
+    // deletion: while any copy has it open nobody can delete or rename it, so a later start can never
+    // make a new file and take a lock of its own beside a copy that runs.
+    return CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 } // namespace
@@ -131,6 +133,32 @@ bool WriteRunValue(HKEY root, const wchar_t* runKey, const fs::path& programExe)
         RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()), bytes);
     RegCloseKey(key);
     return status == ERROR_SUCCESS;
+}
+
+bool RemoveRunValue(HKEY root, const wchar_t* runKey, const fs::path& programExe) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, runKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    const std::wstring name = Utf8ToWide(kAutostartEntryName);
+    std::wstring data(4096, L'\0');
+    auto bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    DWORD type = 0;
+    bool removed = false;
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &bytes) ==
+            ERROR_SUCCESS &&
+        type == REG_SZ) {
+        data.resize(bytes / sizeof(wchar_t));
+        while (!data.empty() && data.back() == L'\0') {
+            data.pop_back();
+        }
+        // Paths on Windows are told apart without regard to case.
+        const std::wstring ours = AutostartCommand(programExe);
+        removed =
+            lstrcmpiW(data.c_str(), ours.c_str()) == 0 && RegDeleteValueW(key, name.c_str()) == ERROR_SUCCESS;
+    }
+    RegCloseKey(key);
+    return removed;
 }
 
 fs::path ExecutablePath() {
@@ -178,10 +206,11 @@ std::unique_ptr<InstanceLock> AcquireFileLock(const fs::path& file) {
     return lock;
 }
 
-void WriteAutostartEntries(const fs::path& programExe) {
-    // Without administrator rights the machine key cannot be opened; that root is then skipped.
+void WriteAutostartEntry(const fs::path& programExe) {
     WriteRunValue(HKEY_CURRENT_USER, kUserRunKey, programExe);
-    WriteRunValue(HKEY_LOCAL_MACHINE, kMachineRunKey, programExe);
+    // Without administrator rights the machine's key cannot be changed: the value stays for an
+    // elevated run or the uninstaller.
+    RemoveRunValue(HKEY_LOCAL_MACHINE, kMachineRunKey, programExe);
 }
 
 void OpenUrl(const std::string& url) {

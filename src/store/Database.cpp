@@ -98,6 +98,9 @@ Database::Database(const std::filesystem::path& file, std::chrono::milliseconds 
     }
     SetBusyTimeout(busyTimeout);
     SetSynchronous(db_, kSynchronousFull);
+    // A replaced store row or token leaves no copy in the file's free space: the engine overwrites
+    // what it deletes.
+    sqlite3_exec(db_, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr);
 }
 
 void Database::SetBusyTimeout(std::chrono::milliseconds wait) {
@@ -118,16 +121,16 @@ std::filesystem::path Database::File() const {
 }
 
 Database::Database(Database&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), fault_(std::move(other.fault_)),
-      cache_(std::move(other.cache_)), busyTimeout_(other.busyTimeout_) {}
+    : db_(std::exchange(other.db_, nullptr)), busyTimeout_(other.busyTimeout_),
+      fault_(std::move(other.fault_)), cache_(std::move(other.cache_)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
         Close();
         db_ = std::exchange(other.db_, nullptr);
+        busyTimeout_ = other.busyTimeout_;
         fault_.swap(other.fault_);
         cache_ = std::move(other.cache_);
-        busyTimeout_ = other.busyTimeout_;
     }
     return *this;
 }

@@ -63,12 +63,12 @@ private:
     void Close();
 
     sqlite3* db_ = nullptr;
+    std::chrono::milliseconds busyTimeout_{0};
     // On the heap so that statements keep a valid pointer when the connection is moved.
     std::unique_ptr<StatementFault> fault_ = std::make_unique<StatementFault>();
     // Statements already compiled, kept for the next use of the same text: the same few statements
     // run over and over, and compiling one cost more than running it.
     std::shared_ptr<StatementCache> cache_;
-    std::chrono::milliseconds busyTimeout_{};
 };
 
 // A prepared statement. Parameters are bound by their name as written in the SQL (":ID"; the colon

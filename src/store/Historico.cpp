@@ -19,13 +19,18 @@ std::string Falha(const char* what) {
 std::string AnotaEvento(Database& db, const EventoPedido& evento) {
     try {
         const CommitsWithoutDiskWait quick(db);
-        db.Prepare("INSERT INTO HISTORICO (ORIGEM,IDPEDIDO,DATAHORA,EVENTO,DETALHE,TAXA) VALUES "
-                   "(:ORIGEM,:IDPEDIDO,strftime('%Y-%m-%d %H:%M:%S','now'),:EVENTO,:DETALHE,:TAXA)")
+        // The engine counts a text's characters, not its bytes: the cut never splits one.
+        db.Prepare(
+              "INSERT INTO HISTORICO (ORIGEM,IDPEDIDO,DATAHORA,EVENTO,DETALHE,TAXA) VALUES "
+              "(:ORIGEM,:IDPEDIDO,strftime('%Y-%m-%d %H:%M:%S','now'),:EVENTO,"
+              "CASE WHEN length(:DETALHE) > :MAX THEN substr(:DETALHE, 1, :MAX - 1) || '…' ELSE :DETALHE END,"
+              "CASE WHEN length(:TAXA) > :MAX THEN substr(:TAXA, 1, :MAX - 1) || '…' ELSE :TAXA END)")
             .Bind(":ORIGEM", kOrigemAiqfome)
             .Bind(":IDPEDIDO", evento.idPedido)
             .Bind(":EVENTO", evento.evento)
             .Bind(":DETALHE", evento.detalhe)
             .Bind(":TAXA", evento.taxa)
+            .Bind(":MAX", kMaxCaracteresHistorico)
             .Step();
         return {};
     } catch (const std::exception& e) {

@@ -20,6 +20,10 @@ inline constexpr std::string_view kEventoEntregue = "Marcado como entregue";
 inline constexpr std::string_view kEventoEstimativa = "Taxa estimada";
 inline constexpr std::string_view kEventoRetido = "Retido pelo teto da taxa";
 
+// An event's detail and fee come from outside (a customer's name, the platform's words) and are kept
+// for 90 days: longer than this many characters, they are kept as their first ones and "…".
+inline constexpr long long kMaxCaracteresHistorico = 500;
+
 // One event of the marketplace order `idPedido`.
 struct EventoPedido {
     std::string_view idPedido;

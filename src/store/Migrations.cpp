@@ -68,4 +68,24 @@ int Migrate(Database& db, const std::vector<MigrationScript>& scripts) {
     return found;
 }
 
+int MigrateAtOpen(Database& db, std::chrono::milliseconds wait) {
+    const std::chrono::milliseconds own = db.BusyTimeout();
+    db.SetBusyTimeout(wait);
+    struct OwnWaitBack {
+        Database& db;
+        std::chrono::milliseconds own;
+        ~OwnWaitBack() { db.SetBusyTimeout(own); }
+    } back{db, own};
+    for (int tries = 1;; ++tries) {
+        try {
+            return Migrate(db);
+        } catch (const DatabaseError&) {
+            // The engine's code of the call that failed: a lock still held is worth one more wait.
+            if (tries == 2 || (sqlite3_errcode(db.Handle()) & 0xFF) != SQLITE_BUSY) {
+                throw;
+            }
+        }
+    }
+}
+
 } // namespace brisko::store

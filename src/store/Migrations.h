@@ -2,6 +2,7 @@
 // The schema's versions after the first one. Each script in src/store/migrations/ adds tables or
 // columns and ends by setting PRAGMA user_version to its number; the build applies them all to the
 // delivered database, and the program applies the missing ones to an older file when it opens it.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,11 @@ int SchemaVersion(Database& db);
 int Migrate(Database& db);
 // The same with the scripts given (tests plant a failing one).
 int Migrate(Database& db, const std::vector<MigrationScript>& scripts);
+
+// Migrate as the program runs it when it opens the file, whatever the connection's own wait: a lock
+// another program holds on the file (a backup, the sqlite3 command) is waited for as long as the
+// other connections wait (`wait`), and once more when it is still held, before the upgrade gives up
+// with the engine's "database is locked".
+int MigrateAtOpen(Database& db, std::chrono::milliseconds wait = kBusyTimeout);
 
 } // namespace brisko::store

@@ -43,7 +43,16 @@ bool NeedsQuotes(std::string_view field) {
     return field.find_first_of(";\"\r\n") != std::string_view::npos;
 }
 
-void AppendField(std::string& csv, std::string_view field) {
+// A spreadsheet reads a field that begins with one of these as a formula (a name such as
+// "=HYPERLINK(...)" would become a link, "@SUM(...)" a calculation): a leading apostrophe keeps it
+// text, as spreadsheets themselves write it.
+bool ReadAsFormula(std::string_view field) {
+    return !field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
+}
+
+void AppendField(std::string& csv, std::string_view shown) {
+    std::string field(ReadAsFormula(shown) ? "'" : "");
+    field += shown;
     if (!NeedsQuotes(field)) {
         csv += field;
         return;

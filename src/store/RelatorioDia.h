@@ -25,7 +25,9 @@ struct LinhaRelatorio {
 std::vector<LinhaRelatorio> RelatorioDoDia(Database& db, std::string_view dia);
 
 // The report as a spreadsheet opens it: UTF-8 with a byte-order mark, ";" between fields, CR LF
-// after every row, a field with ";", a quote or a line break in quotes (its quotes doubled).
+// after every row, a field with ";", a quote or a line break in quotes (its quotes doubled). A field
+// a spreadsheet would read as a formula (one beginning with "=", "+", "-", "@", TAB or CR) begins
+// with an apostrophe, so that it stays the text it is.
 std::string RelatorioCsv(const std::vector<LinhaRelatorio>& linhas);
 
 struct ResumoDia {

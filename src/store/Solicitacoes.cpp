@@ -1,5 +1,6 @@
 #include "Solicitacoes.h"
 
+#include "Historico.h"
 #include "Pedidos.h"
 
 namespace brisko::store {
@@ -55,10 +56,14 @@ bool TomaPedido(Database& db, const Reserva& reserva) {
 
 void Encerra(Database& db, long long id, std::string_view chave, std::string_view estado,
              std::string_view resposta) {
-    db.Prepare("UPDATE SOLICITACOES SET ESTADO = :ESTADO, RESPOSTA = NULLIF(:RESPOSTA, '') "
-               "WHERE PEDIDO = :ID AND CHAVE = :CHAVE")
+    // The platform's words are kept as the history keeps them: the cards read them every 2 s.
+    db.Prepare(
+          "UPDATE SOLICITACOES SET ESTADO = :ESTADO, RESPOSTA = NULLIF(CASE WHEN length(:RESPOSTA) > :MAX "
+          "THEN substr(:RESPOSTA, 1, :MAX - 1) || '…' ELSE :RESPOSTA END, '') "
+          "WHERE PEDIDO = :ID AND CHAVE = :CHAVE")
         .Bind(":ESTADO", estado)
         .Bind(":RESPOSTA", resposta)
+        .Bind(":MAX", kMaxCaracteresHistorico)
         .Bind(":ID", id)
         .Bind(":CHAVE", chave)
         .Step();

@@ -29,8 +29,8 @@ struct Solicitacao {
     std::string ESTADO{};
     std::string CHAVE{};
     std::string RETIRADA{};
-    std::string RESPOSTA{};
-    bool aCaminho = false; // "ENVIANDO" and younger than kValidadeReserva
+    std::string RESPOSTA{}; // at most kMaxCaracteresHistorico characters, as the history keeps them
+    bool aCaminho = false;  // "ENVIANDO" and younger than kValidadeReserva
 
     bool operator==(const Solicitacao&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "AlertasDaJanela.h"
 
 #include "IconeDoPrograma.h"
+#include "PlainText.h"
 #include "Platform.h"
 #include "WindowTimers.h"
 
@@ -140,7 +141,7 @@ void AlertasDaJanela::Mostra() {
             for (const cycle::AlertaDevida& alerta : devidas) {
                 textos << Q(alerta.texto);
             }
-            bandeja_->showMessage(Q(devidas.front().titulo), textos.join(QLatin1Char('\n')),
+            bandeja_->showMessage(Q(devidas.front().titulo), NotificationText(textos.join(QLatin1Char('\n'))),
                                   QSystemTrayIcon::Warning, kNotificacaoMs);
         } else {
             MostraNaLinha(devidas);
@@ -203,7 +204,7 @@ void AlertasDaJanela::DesenhaLinha() {
         cortado = texto.left(cabem) + QStringLiteral("…");
     }
     faixa_->setText(cortado);
-    faixa_->setToolTip(texto);
+    faixa_->setToolTip(PlainToolTip(texto));
 }
 
 bool AlertasDaJanela::eventFilter(QObject* watched, QEvent* event) {

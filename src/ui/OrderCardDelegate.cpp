@@ -116,15 +116,15 @@ bool OrderCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
     if (CourierButtonRect(option.rect).contains(event->pos())) {
-        QToolTip::showText(event->globalPos(),
-                           PlainToolTip(index.data(OrderCardModel::CourierTipRole).toString()), view);
+        // Its name, then where the request stands in the platform's own words.
+        ShowPlainToolTip(event->globalPos(), index.data(OrderCardModel::CourierTipRole).toString(), view);
         return true;
     }
     // A line cut to its width shows its whole text as the tip.
     for (const CardLine& line : CardLines(TextRect(option.rect))) {
         const QString text = index.data(line.role).toString();
         if (line.rect.contains(event->pos()) && ShownText(line, text) != text) {
-            QToolTip::showText(event->globalPos(), PlainToolTip(text), view, line.rect);
+            ShowPlainToolTip(event->globalPos(), text, view, line.rect); // the customer's own text
             return true;
         }
     }

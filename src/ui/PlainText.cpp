@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QTextDocument>
+#include <QToolTip>
 
 namespace brisko::ui {
 
@@ -21,7 +21,17 @@ void ShowPlainMessage(QWidget* parent, QMessageBox::Icon icon, const QString& ti
 }
 
 QString PlainToolTip(const QString& text) {
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+void ShowPlainToolTip(const QPoint& at, const QString& text, QWidget* widget, const QRect& rect) {
+    QToolTip::showText(at, PlainToolTip(text), widget, rect);
+}
+
+QString NotificationText(QString text) {
+    return text.replace(QLatin1Char('<'), QChar(0x2039))
+        .replace(QLatin1Char('>'), QChar(0x203A))
+        .replace(QLatin1Char('&'), QChar(0xFF06));
 }
 
 bool AskPlainQuestion(QWidget* parent, const QString& title, const QString& text, const QString& objectName) {

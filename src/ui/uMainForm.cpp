@@ -314,8 +314,10 @@ void TMainForm::AbreBanco() {
     try {
         auto database = std::make_unique<store::Database>(arquivoBanco_, kEsperaBancoJanela);
         ExigeGravacao(*database, arquivoBanco_);
-        // Before any other connection opens the file: the worker and the helpers find it current.
-        if (const int before = store::Migrate(*database); before != store::NewestSchemaVersion()) {
+        // Before any other connection opens the file: the worker and the helpers find it current. The
+        // first start after an update waits for another program's lock as the worker would, not
+        // the window's short while, before it gives up.
+        if (const int before = store::MigrateAtOpen(*database); before != store::NewestSchemaVersion()) {
             platform::Log("banco atualizado da versão " + std::to_string(before) + " para a " +
                           std::to_string(store::NewestSchemaVersion()));
         }
@@ -377,7 +379,7 @@ void TMainForm::AposPrimeiraPintura() {
     if (std::exchange(aposPintura_, true)) {
         return;
     }
-    platform::WriteAutostartEntries(programFolder_ / BRISKO_PROGRAM_FILE_NAME);
+    platform::WriteAutostartEntry(programFolder_ / BRISKO_PROGRAM_FILE_NAME);
     // The bundled family takes milliseconds to load that the first frame does not need: the panels
     // stay empty until the first countdown. Its longest text has to fit the 200 pixels of the first.
     QFont font(RobotoFamily());

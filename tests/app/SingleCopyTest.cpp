@@ -75,6 +75,19 @@ TEST_F(SingleCopyTest, TheFirstStartHoldsBothLocksAndLeavesNoFrontRequest) {
     EXPECT_FALSE(fs::exists(Marker()));
 }
 
+// A lock that cannot be taken at all (a folder where its file would be; a network folder's file
+// system without locks) is answered as such, for the start to refuse to run and say why.
+TEST_F(SingleCopyTest, ADatabaseLockThatCannotBeTakenIsAnsweredUnavailable) {
+    fs::create_directories(DatabaseLockFile(Program()));
+    const std::optional<CopyLocks> start = TakeTurn(Program(), kInstanceName);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->instance->State(), LockState::Acquired);
+    EXPECT_EQ(start->database->State(), LockState::Unavailable);
+    const std::string why = DatabaseLockRefusal(Program());
+    EXPECT_NE(why.find(DatabaseLockFile(Program()).string()), std::string::npos) << why;
+    EXPECT_NE(why.find("pasta de rede"), std::string::npos) << why;
+}
+
 TEST_F(SingleCopyTest, AStartHandsOverToARunningCopyThatTakesItsFrontRequest) {
     const std::optional<CopyLocks> running = TakeTurn(Program(), kInstanceName);
     ASSERT_TRUE(Holds(running));

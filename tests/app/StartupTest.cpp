@@ -95,15 +95,38 @@ TEST_F(StartupTest, LeftoverMarkerIsConsumedByTheNewCopy) {
     EXPECT_TRUE(first->Running());
 }
 
-TEST_F(StartupTest, AutostartEntriesForUserAndMachineNameTheProgramFolder) {
+// Without the lock beside the database (here a folder stands where its file would be; elsewhere a
+// network folder without locks) nothing would keep a second copy off the database: the program says
+// so and opens neither its window nor the database.
+TEST_F(StartupTest, ALockBesideTheDatabaseThatCannotBeTakenKeepsTheProgramFromRunning) {
     ProgramCopy copy(Folder("program"), "BriskoDerereve");
-    auto first = StartFirstCopy(copy);
+    fs::create_directories(platform::DatabaseLockFile(copy.folder));
+    ProgramProcess program(copy.exe, session.Environment());
+    const fs::path log = copy.folder / "log" / "BriskoDerereve.log";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ReadFile(log).find("não iniciado: ") != std::string::npos; }, 10'000))
+        << ReadFile(log);
+    EXPECT_NE(ReadFile(log).find("pasta de rede"), std::string::npos);
+    QTest::qWait(2000); // a window would have written its autostart entry and opened the database by now
+    EXPECT_TRUE(program.Running()) << "the message waits for the operator";
+    EXPECT_FALSE(fs::exists(session.UserAutostart())) << "the main window was created";
+    EXPECT_FALSE(fs::exists(platform::DatabaseFile(copy.folder).string() + "-wal"))
+        << "the database was opened";
+    EXPECT_EQ(ReadFile(log).find("início"), std::string::npos);
+}
+
+// The user's entry names the program folder; the machine's, which an earlier version wrote for it,
+// goes and is never written again.
+TEST_F(StartupTest, TheUsersAutostartEntryNamesTheProgramFolderAndTheMachinesGoes) {
+    ProgramCopy copy(Folder("program"), "BriskoDerereve");
     const std::string exec = "Exec=\"" + copy.exe.string() + "\" --autostart\n";
-    for (const fs::path& entry : {session.UserAutostart(), session.MachineAutostart()}) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(entry).find(exec) != std::string::npos; }, 10'000))
-            << entry << ":\n"
-            << ReadFile(entry);
-    }
+    fs::create_directories(session.MachineAutostart().parent_path());
+    std::ofstream(session.MachineAutostart()) << "[Desktop Entry]\nType=Application\n" + exec;
+    auto first = StartFirstCopy(copy);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ReadFile(session.UserAutostart()).find(exec) != std::string::npos; }, 10'000))
+        << ReadFile(session.UserAutostart());
+    EXPECT_FALSE(fs::exists(session.MachineAutostart()));
 }
 
 } // namespace

@@ -121,6 +121,53 @@ TEST_F(HistoryTest, AHistoryThatCannotBeWrittenChangesNoOutcomeAndIsToldOncePerP
     EXPECT_THAT(Events("7003"), ElementsAre("Entrega aceita||"));
 }
 
+// A customer's name and the platform's words are kept for 90 days: a megabyte of them is kept as its
+// first characters, never cut inside one.
+TEST_F(HistoryTest, ATextFromOutsideIsKeptAsItsFirst500Characters) {
+    const auto repeat = [](std::string_view piece, std::size_t times) {
+        std::string text;
+        for (std::size_t i = 0; i < times; ++i) {
+            text += piece;
+        }
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"short", "Zé da Silva", "Zé da Silva"},
+        {"500 characters of two bytes", repeat("ç", 500), repeat("ç", 500)},
+        {"501 characters of two bytes", repeat("ç", 501), repeat("ç", 499) + "…"},
+        {"four-byte characters", repeat("🛵", 600), repeat("🛵", 499) + "…"},
+        {"a megabyte, the cut falling inside a character", "a" + repeat("ã", 1 << 19),
+         "a" + repeat("ã", 498) + "…"},
+    };
+    int order = 0;
+    for (const Case& c : cases) {
+        const std::string idPedido = std::to_string(6100 + ++order);
+        ASSERT_EQ(store::AnotaEvento(db, {idPedido, store::kEventoRecusada, c.text, c.text}), "") << c.what;
+        EXPECT_THAT(Events(idPedido), ElementsAre("Solicitação recusada|" + c.kept + "|" + c.kept)) << c.what;
+    }
+
+    // The platform's refusal, as a request records it.
+    const long long id = AddPending("6200");
+    const std::string reasons = repeat("Região sem entregador. ", 50'000);
+    platform.Script("POST", kOpenPath,
+                    sim::Answer().WithBody(R"({"response":{"erros":[")" + reasons + R"("]}})"));
+    Request(id, Requester::Automatic);
+    const std::vector<store::LinhaHistorico> lines = store::HistoricoDoPedido(db, "6200");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].EVENTO, store::kEventoRecusada);
+    const std::string refusal = " - " + reasons;
+    std::size_t end = 0;
+    for (int characters = 0; characters < 499; ++characters) {
+        end += (static_cast<unsigned char>(refusal[end]) & 0xE0) == 0xC0 ? 2 : 1; // "ã" takes two bytes
+    }
+    EXPECT_EQ(lines[1].DETALHE, refusal.substr(0, end) + "…");
+}
+
 TEST_F(HistoryTest, TheHistoryOutlivesItsOrderFor90Days) {
     db.Execute("INSERT INTO HISTORICO (ORIGEM,IDPEDIDO,DATAHORA,EVENTO) VALUES "
                "(1,'old',strftime('%Y-%m-%d %H:%M:%S','now','-91 days'),'Importado'),"

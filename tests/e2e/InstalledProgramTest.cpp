@@ -65,10 +65,14 @@ TEST_F(InstalledProgramTest, LauncherRunsTheUsersOwnCopyAndKeepsItsDatabaseAcros
 
     {
         auto first = Launch();
-        // The program runs from the user's folder: its autostart entry names the copy there.
-        EXPECT_NE(ReadFile(session.UserAutostart()).find((UserFolder() / "BriskoDerereve").string()),
+        // The program runs from the user's folder; its autostart entry names the installed launcher,
+        // so that the next logon starts what is installed then (or nothing once it is removed).
+        EXPECT_NE(ReadFile(session.UserAutostart())
+                      .find("Exec=\"" + fs::canonical(Prefix() / "bin" / "briskoderereve").string() +
+                            "\" --autostart"),
                   std::string::npos)
             << ReadFile(session.UserAutostart());
+        EXPECT_FALSE(fs::exists(session.MachineAutostart()));
         EXPECT_TRUE(fs::exists(UserFolder() / "fechar.sh"));
         EXPECT_TRUE(fs::exists(UserFolder() / "open"));
         EXPECT_FALSE(fs::exists(installed / "open")) << "the program wrote into the installed folder";

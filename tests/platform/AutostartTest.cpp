@@ -1,5 +1,6 @@
-// Start-at-logon entries outside Windows: a desktop entry per root, current user first, with the
-// program path quoted; a root that cannot be written is skipped without a word.
+// Start-at-logon entries outside Windows: the current user's desktop entry, with the program path
+// quoted, or the installed launcher's; never the machine's, and the machine's one an earlier version
+// wrote for the program goes; a root that cannot be written is skipped without a word.
 #include "Platform.h"
 #include "PlatformTestSupport.h"
 #include "TempFolder.h"
@@ -37,22 +38,65 @@ protected:
     TempFolder roots;
     ScopedEnv configHome{"XDG_CONFIG_HOME", (roots / "user").string()};
     ScopedEnv configDirs{"XDG_CONFIG_DIRS", (roots / "machine").string() + ":" + (roots / "second").string()};
+    ScopedEnv launcher{"BRISKO_LAUNCHER", std::nullopt};
 };
 
-TEST_F(AutostartTest, WritesUserThenMachineEntryNamingTheProgram) {
-    WriteAutostartEntries("/opt/Brisko Derereve/BriskoDerereve");
+TEST_F(AutostartTest, WritesTheUsersEntryNamingTheProgramAndNeverTheMachines) {
+    WriteAutostartEntry("/opt/Brisko Derereve/BriskoDerereve");
 
-    const std::string expected = EntryFor("Exec=\"/opt/Brisko Derereve/BriskoDerereve\" --autostart");
-    EXPECT_EQ(ReadFile(UserEntry()), expected);
-    EXPECT_EQ(ReadFile(MachineEntry()), expected);
-    EXPECT_FALSE(fs::exists(roots / "second")) << "only the first machine folder is written";
+    EXPECT_EQ(ReadFile(UserEntry()), EntryFor("Exec=\"/opt/Brisko Derereve/BriskoDerereve\" --autostart"));
+    EXPECT_FALSE(fs::exists(roots / "machine"));
+    EXPECT_FALSE(fs::exists(roots / "second"));
+}
+
+// An earlier version, run as root, wrote the machine's entry naming a user's copy: every logon then
+// ran a file that user can replace. It goes; the machine's entry of another program stays.
+TEST_F(AutostartTest, TheMachinesEntryAnEarlierVersionWroteForThisProgramGoes) {
+    struct Case {
+        const char* what;
+        std::string machineEntry;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"names this program",
+         EntryFor("Exec=\"/home/ana/.local/share/BriskoDerereve/BriskoDerereve\" --autostart"), false},
+        {"names another copy",
+         EntryFor("Exec=\"/home/rui/.local/share/BriskoDerereve/BriskoDerereve\" --autostart"), true},
+        {"names another program", EntryFor("Exec=/usr/bin/outro"), true},
+    };
+    for (const Case& c : cases) {
+        fs::create_directories(MachineEntry().parent_path());
+        test::WriteFile(MachineEntry(), c.machineEntry);
+        WriteAutostartEntry("/home/ana/.local/share/BriskoDerereve/BriskoDerereve");
+        EXPECT_EQ(fs::exists(MachineEntry()), c.kept) << c.what;
+        EXPECT_TRUE(fs::exists(UserEntry())) << c.what;
+    }
+}
+
+// Started by the installed launcher, the copy's entry names the launcher: the next logon starts what
+// is installed then, the copy brought up to date, or nothing once the package is gone.
+TEST_F(AutostartTest, TheEntryNamesTheInstalledLauncherThatStartedTheCopy) {
+    const std::string copy = "/home/ana/.local/share/BriskoDerereve/BriskoDerereve";
+    fs::create_directories(MachineEntry().parent_path());
+    test::WriteFile(MachineEntry(), EntryFor("Exec=\"" + copy + "\" --autostart"));
+    {
+        ScopedEnv launcher("BRISKO_LAUNCHER", "/usr/bin/briskoderereve");
+        WriteAutostartEntry(copy);
+    }
+    EXPECT_EQ(ReadFile(UserEntry()), EntryFor("Exec=\"/usr/bin/briskoderereve\" --autostart"));
+    EXPECT_FALSE(fs::exists(MachineEntry()));
+
+    // A relative path names nothing: the copy itself is named.
+    ScopedEnv relative("BRISKO_LAUNCHER", "bin/briskoderereve");
+    WriteAutostartEntry(copy);
+    EXPECT_EQ(ReadFile(UserEntry()), EntryFor("Exec=\"" + copy + "\" --autostart"));
 }
 
 TEST_F(AutostartTest, ReplacesAnEarlierEntryCompletely) {
     fs::create_directories(UserEntry().parent_path());
     test::WriteFile(UserEntry(), std::string(4096, 'x'));
 
-    WriteAutostartEntries("/opt/brisko/BriskoDerereve");
+    WriteAutostartEntry("/opt/brisko/BriskoDerereve");
 
     EXPECT_EQ(ReadFile(UserEntry()), EntryFor("Exec=\"/opt/brisko/BriskoDerereve\" --autostart"));
     EXPECT_EQ(std::distance(fs::directory_iterator(UserEntry().parent_path()), fs::directory_iterator()), 1)
@@ -77,7 +121,7 @@ TEST_F(AutostartTest, ProgramPathIsQuotedSoThatNoCharacterChangesTheCommand) {
         {"/opt/Padaria São João/B", R"(Exec="/opt/Padaria São João/B" --autostart)"},
     };
     for (const Case& c : cases) {
-        WriteAutostartEntries(c.path);
+        WriteAutostartEntry(c.path);
         EXPECT_EQ(ReadFile(UserEntry()), EntryFor(c.execLine)) << c.path;
     }
 }
@@ -85,14 +129,13 @@ TEST_F(AutostartTest, ProgramPathIsQuotedSoThatNoCharacterChangesTheCommand) {
 TEST_F(AutostartTest, RootThatCannotBeWrittenIsSkipped) {
     {
         ScopedEnv machine("XDG_CONFIG_DIRS", Unwritable().string());
-        EXPECT_NO_THROW(WriteAutostartEntries("/opt/brisko/BriskoDerereve"));
+        EXPECT_NO_THROW(WriteAutostartEntry("/opt/brisko/BriskoDerereve"));
         EXPECT_TRUE(fs::exists(UserEntry()));
     }
     fs::remove(UserEntry());
     {
         ScopedEnv user("XDG_CONFIG_HOME", Unwritable().string());
-        EXPECT_NO_THROW(WriteAutostartEntries("/opt/brisko/BriskoDerereve"));
-        EXPECT_TRUE(fs::exists(MachineEntry())) << "the machine entry still follows a failed user entry";
+        EXPECT_NO_THROW(WriteAutostartEntry("/opt/brisko/BriskoDerereve"));
         EXPECT_FALSE(fs::exists(UserEntry()));
     }
 }
@@ -104,7 +147,7 @@ TEST_F(AutostartTest, UserRootFallsBackToHomeConfigAndNeverTheCurrentFolder) {
     {
         ScopedEnv relative("XDG_CONFIG_HOME", "relative-config");
         ScopedEnv home("HOME", (roots / "home").string());
-        WriteAutostartEntries("/opt/brisko/BriskoDerereve");
+        WriteAutostartEntry("/opt/brisko/BriskoDerereve");
     }
     fs::current_path(previous);
 

@@ -1,6 +1,6 @@
 // The Win32 platform layer, run under wine: the named-mutex instance lock and the file lock beside
-// the database (held, seen from another process, waited for), the Run-key autostart entries, the
-// program folder, the hidden command file, bringing a window forward.
+// the database (held, seen from another process, waited for, never deleted while held), the Run-key
+// autostart entry, the program folder, the hidden command file, bringing a window forward.
 // Self-contained (mingw has no GoogleTest here): prints "N passed, M failed", exits 1 on a failure.
 #include "Platform.h"
 #include "RunKeyWin.h"
@@ -128,6 +128,26 @@ void FileLockIsOnePerFileAcrossProcessesAndSurvivesAReadOnlyFile() {
         CHECK(StateSeenByAnotherProcess(file.wstring()) == LockState::AlreadyRunning);
     }
     SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    // While a copy holds it, or waits for it, nobody deletes or renames the file (the uninstaller, a
+    // person cleaning up): a later start could make a new one and take a lock of its own beside it.
+    {
+        auto held = AcquireFileLock(file);
+        CHECK(held->State() == LockState::Acquired);
+        CHECK(!DeleteFileW(file.c_str()));
+        CHECK(!MoveFileW(file.c_str(), (folder / L"moved.lock").c_str()));
+        CHECK(fs::exists(file));
+        CHECK(StateSeenByAnotherProcess(file.wstring()) == LockState::AlreadyRunning);
+    }
+    HANDLE holder = HeldByAnotherProcess(file.wstring(), 1500);
+    CHECK(holder != nullptr);
+    CHECK(!DeleteFileW(file.c_str())); // another process holds it
+    if (holder != nullptr) {
+        WaitForSingleObject(holder, 60000);
+        CloseHandle(holder);
+    }
+    CHECK(DeleteFileW(file.c_str())); // nobody holds it: it may go
+
     auto nowhere = AcquireFileLock(folder / L"missing" / L"BANCO.db.lock");
     CHECK(nowhere->State() == LockState::Unavailable);
     CHECK(!nowhere->WaitForRelease(std::chrono::milliseconds(100)));
@@ -170,21 +190,49 @@ std::wstring RunValue(HKEY root, const wchar_t* runKey) {
     return data;
 }
 
-void AutostartEntriesNameTheQuotedProgramPath() {
+void SetRunValue(HKEY root, const wchar_t* runKey, const std::wstring& data) {
+    RegSetKeyValueW(root, runKey, kValueName, REG_SZ, data.c_str(),
+                    static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+}
+
+void AutostartEntryNamesTheQuotedProgramPathForTheUserOnly() {
     const fs::path program = L"C:\\Program Files\\Padaria S\u00e3o Jo\u00e3o\\BriskoDerereve.exe";
     const std::wstring expected =
         L"\"C:\\Program Files\\Padaria S\u00e3o Jo\u00e3o\\BriskoDerereve.exe\" --autostart";
     CHECK(AutostartCommand(program) == expected);
 
     // An earlier value, longer than the new one, is replaced as a whole.
-    const std::wstring earlier(300, L'x');
-    RegSetKeyValueW(HKEY_CURRENT_USER, kUserRunKey, kValueName, REG_SZ, earlier.c_str(),
-                    static_cast<DWORD>((earlier.size() + 1) * sizeof(wchar_t)));
+    SetRunValue(HKEY_CURRENT_USER, kUserRunKey, std::wstring(300, L'x'));
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kMachineRunKey, kValueName);
 
-    WriteAutostartEntries(program);
+    WriteAutostartEntry(program);
     CHECK(RunValue(HKEY_CURRENT_USER, kUserRunKey) == expected);
-    // Under wine the machine key is writable, so it must be written too.
-    CHECK(RunValue(HKEY_LOCAL_MACHINE, kMachineRunKey) == expected);
+    // Under wine the machine key is writable, as for an elevated run: it is never written all the same.
+    CHECK(RunValue(HKEY_LOCAL_MACHINE, kMachineRunKey) == L"<missing>");
+
+    // The machine's value an earlier version wrote for this program goes (the path's case aside); one
+    // naming another program stays.
+    struct Case {
+        const wchar_t* what;
+        std::wstring machineValue;
+        bool kept;
+    };
+    const Case cases[] = {
+        {L"this program", expected, false},
+        {L"this program, another case",
+         L"\"c:\\program files\\padaria s\u00e3o jo\u00e3o\\briskoderereve.exe\" --autostart", false},
+        {L"another copy",
+         L"\"C:\\Users\\rui\\AppData\\Local\\Programs\\BriskoDerereve\\BriskoDerereve.exe\" --autostart",
+         true},
+        {L"another program", L"C:\\Outro\\outro.exe", true},
+    };
+    for (const Case& c : cases) {
+        SetRunValue(HKEY_LOCAL_MACHINE, kMachineRunKey, c.machineValue);
+        WriteAutostartEntry(program);
+        const bool kept = RunValue(HKEY_LOCAL_MACHINE, kMachineRunKey) == c.machineValue;
+        Check(kept == c.kept, Utf8(c.what).c_str(), __LINE__);
+    }
+    CHECK(!RemoveRunValue(HKEY_LOCAL_MACHINE, L"Software\\BriskoPlatformTest\\Missing", program));
 
     // Leave no entry that a later start of this wine prefix would try to run.
     RegDeleteKeyValueW(HKEY_CURRENT_USER, kUserRunKey, kValueName);
@@ -247,6 +295,45 @@ void CommandFileRunsInItsOwnFolder() {
     fs::remove_all(folder, ignored);
 }
 
+// The program's fechar.bat ends the copy whose id it is given, with the system's taskkill: a
+// "taskkill" planted in the program folder, which a bare name would find first, never runs.
+void TheCommandFileEndsItsCopyWithTheSystemsTaskkill() {
+    const fs::path folder =
+        fs::temp_directory_path() / (L"brisko fechar " + std::to_wstring(GetCurrentProcessId()));
+    std::error_code ignored;
+    fs::remove_all(folder, ignored); // wine hands out the same process ids again
+    fs::create_directories(folder);
+    fs::copy_file(ProgramFolder() / L"fechar.bat", folder / L"fechar.bat",
+                  fs::copy_options::overwrite_existing);
+    for (const wchar_t* planted : {L"taskkill.bat", L"taskkill.cmd"}) {
+        std::ofstream(folder / planted) << "@echo off\r\necho planted> \"%~dp0planted.txt\"\r\n";
+    }
+    // The copy to end: this program, holding a lock for a minute.
+    HANDLE copy = StartThisProgram(L"--hold \"" + (folder / L"BANCO.db.lock").wstring() + L"\" 60000");
+    CHECK(copy != nullptr);
+    if (copy == nullptr) {
+        return;
+    }
+    std::wstring command = L"cmd.exe /c fechar.bat " + std::to_wstring(GetProcessId(copy));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION shell{};
+    CHECK(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                         folder.c_str(), &startup, &shell));
+    const bool ended = WaitForSingleObject(copy, 30000) == WAIT_OBJECT_0;
+    CHECK(ended);
+    if (!ended) {
+        TerminateProcess(copy, 1);
+        WaitForSingleObject(copy, 30000);
+    }
+    WaitForSingleObject(shell.hProcess, 30000);
+    CloseHandle(shell.hThread);
+    CloseHandle(shell.hProcess);
+    CloseHandle(copy);
+    CHECK(!fs::exists(folder / L"planted.txt"));
+    fs::remove_all(folder, ignored);
+}
+
 void BringWindowToFrontRestoresOnlyAMinimisedWindow() {
     BringWindowToFront(nullptr);
 
@@ -290,10 +377,11 @@ int main() {
     InstanceLockIsOnePerNameUntilItsHolderIsGone();
     FileLockIsOnePerFileAcrossProcessesAndSurvivesAReadOnlyFile();
     WaitingForALockEndsWhenItsHolderEnds();
-    AutostartEntriesNameTheQuotedProgramPath();
+    AutostartEntryNamesTheQuotedProgramPathForTheUserOnly();
     RootThatCannotBeWrittenIsSkipped();
     ProgramFolderIsTheExecutablesNotTheCurrentOne();
     CommandFileRunsInItsOwnFolder();
+    TheCommandFileEndsItsCopyWithTheSystemsTaskkill();
     BringWindowToFrontRestoresOnlyAMinimisedWindow();
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;

@@ -94,13 +94,16 @@ TEST_F(Redirects, ToTheSameOriginTheCallGoesOnAsSent) {
 
 TEST_F(Redirects, APostThatWouldBecomeAGetIsNotFollowedAndNotSentTwice) {
     // A 303 after a POST may mean the platform took the request: following it as a GET would lose
-    // the document, and sending it again could ask for a second courier.
+    // the document, and sending it again could ask for a second courier. It counts as no answer, so
+    // the order stays claimed.
     for (const int status : {301, 302, 303}) {
         SCOPED_TRACE(status);
         platform.ClearRequests();
         platform.Script("POST", kOpenPath, MovedTo(status, kOpenPath));
-        EXPECT_THAT(Open("{\"id_externo\":\"9\"}"),
-                    AllOf(StartsWith(net::GenericFailure("")), HasSubstr("into a GET")));
+        const dispatch::OpeningAnswer answer = dispatch::AbrirEntregaComDesfecho(
+            services.dispatchApiKey, "loja@demo.com", "demo123", "{\"id_externo\":\"9\"}", services.dispatch);
+        EXPECT_THAT(answer.text, AllOf(StartsWith(net::GenericFailure("")), HasSubstr("into a GET")));
+        EXPECT_EQ(answer.outcome, dispatch::OpeningOutcome::Unanswered);
         EXPECT_EQ(platform.Requests().size(), 1u);
     }
 }

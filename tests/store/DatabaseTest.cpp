@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 
 #include "StoreFixture.h"
 #include "WriteLockHolder.h"
@@ -85,6 +86,38 @@ TEST(DatabaseOpen, KeepToOwnerClosesTheFileItsSideFilesAndItsFolderToOthers) {
     store::KeepToOwner(file);
     EXPECT_EQ(fs::status(file).permissions(), fs::perms(0400));
     store::KeepToOwner(folder / "missing" / "BANCO.db"); // nothing to do, nothing thrown
+}
+
+// The store's password is replaced at every sign-in and deleted at sign-out, the marketplace's token
+// replaced at every pass: once the program has closed the file, none that is gone has left a copy in
+// its free space.
+TEST(DatabaseOpen, APasswordOrTokenThatIsGoneLeavesNoCopyInTheFile) {
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    const fs::path file = folder / "BANCO.db";
+    FreshDatabase(file);
+    {
+        Database db(file);
+        store::Empresa empresa;
+        empresa.NOME = "Pizzaria";
+        empresa.SENHA = "senha-antiga-7f3a9c";
+        store::SubstituiEmpresa(db, empresa);
+        const long long conta = store::InsereConfigDeliveryVazia(db);
+        store::GravaTokenConfigDelivery(db, conta, "token-antigo-51d2e8", {});
+        empresa.SENHA = "senha-nova-0b44e1-bem-mais-longa-que-a-antiga";
+        store::SubstituiEmpresa(db, empresa);
+        store::GravaTokenConfigDelivery(db, conta, "token-novo-9ac7d0-bem-mais-longo-que-o-antigo", {});
+        store::ApagaEmpresa(db); // signed out
+    }
+    std::string bytes;
+    for (const char* side : {"", "-wal"}) {
+        std::ifstream in(file.string() + side, std::ios::binary);
+        bytes += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(bytes.find("token-novo-9ac7d0-bem-mais-longo-que-o-antigo"), std::string::npos);
+    for (const char* gone : {"senha-antiga-7f3a9c", "senha-nova-0b44e1", "token-antigo-51d2e8"}) {
+        EXPECT_EQ(bytes.find(gone), std::string::npos) << gone;
+    }
 }
 
 TEST_F(StoreTest, NullColumnsReadAsEmptyTextAndZero) {

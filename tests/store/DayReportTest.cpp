@@ -106,5 +106,40 @@ TEST_F(DayReportTest, ADayWithAwkwardNamesAndWordsRoundTripsThroughTheCsv) {
     EXPECT_EQ(resumo.retidos, 1);
 }
 
+// A customer picks their own name, and the platform writes the fee text: whatever reads as a
+// formula in a spreadsheet is kept text by a leading apostrophe; nothing else changes.
+TEST(DayReportCsv, AFieldASpreadsheetWouldReadAsAFormulaBeginsWithAnApostrophe) {
+    struct Case {
+        std::string text;
+        std::string read; // the field as the CSV gives it back
+    };
+    const Case cases[] = {
+        {R"(=HYPERLINK("https://example.invalid/x";"Ver pedido"))",
+         R"('=HYPERLINK("https://example.invalid/x";"Ver pedido"))"},
+        {"@SUM(1+1)*cmd|' /C calc'!A0", "'@SUM(1+1)*cmd|' /C calc'!A0"},
+        {"+55 11 9999", "'+55 11 9999"},
+        {"-2+3+cmd|' /C calc'!A0", "'-2+3+cmd|' /C calc'!A0"},
+        {"\t=1+1", "'\t=1+1"},
+        {"\r=1+1", "'\r=1+1"},
+        {"=", "'="},
+        {"Ana Lúcia - Bloco 2", "Ana Lúcia - Bloco 2"},
+        {" =1+1", " =1+1"},
+        {"'=já com apóstrofo", "'=já com apóstrofo"},
+        {"12,40", "12,40"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        store::LinhaRelatorio linha;
+        linha.pedido = c.text;
+        linha.cliente = c.text;
+        linha.resultado = c.text;
+        linha.taxaEstimada = c.text;
+        const std::string csv = store::RelatorioCsv({linha});
+        const std::vector<Row> rows = ReadCsv(std::string_view(csv).substr(3));
+        ASSERT_EQ(rows.size(), 2u) << c.text;
+        EXPECT_THAT(rows[1], ElementsAre(c.read, c.read, "", "", "", c.read, c.read, "")) << c.text;
+    }
+}
+
 } // namespace
 } // namespace brisko::test

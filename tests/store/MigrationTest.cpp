@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <thread>
 
 #include "Store.h"
 #include "TempFolder.h"
@@ -118,6 +120,51 @@ TEST_F(MigrationTest, AFailingScriptLeavesTheFileAsItWas) {
     EXPECT_THROW(store::Migrate(*db_, scripts), DatabaseError);
     EXPECT_EQ(store::SchemaVersion(*db_), 0);
     EXPECT_FALSE(HasTable(*db_, "PLANTADA"));
+}
+
+// The first start after an update upgrades the file on the window's connection, which waits only a
+// moment for a lock: another program's lock is waited for as any other connection waits, and once
+// more, before the start gives up. The connection's own wait comes back afterwards.
+TEST_F(MigrationTest, AtOpenALockIsWaitedForTwiceTheBusyTimeOutBeforeGivingUp) {
+    using namespace std::chrono_literals;
+    db_.reset();
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds held;
+        bool upgraded;
+    };
+    constexpr std::chrono::milliseconds kWait = 1000ms;
+    const Case cases[] = {
+        {"held past one wait, gone within the second", 1500ms, true},
+        {"held past both waits", 4000ms, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* side : {"", "-wal", "-shm"}) {
+            fs::remove(file_.string() + side);
+        }
+        FirstSchemaDatabase(file_);
+        std::promise<void> taken;
+        std::thread other([&] {
+            Database holder(file_);
+            holder.Execute("BEGIN IMMEDIATE");
+            taken.set_value();
+            std::this_thread::sleep_for(c.held);
+            holder.Execute("ROLLBACK");
+        });
+        taken.get_future().wait();
+        Database window(file_, 300ms);
+        try {
+            EXPECT_EQ(store::MigrateAtOpen(window, kWait), 0);
+            EXPECT_TRUE(c.upgraded);
+        } catch (const DatabaseError& e) {
+            EXPECT_FALSE(c.upgraded) << e.what();
+            EXPECT_STREQ(e.what(), "database is locked");
+        }
+        other.join();
+        EXPECT_EQ(window.BusyTimeout(), 300ms);
+        EXPECT_EQ(store::SchemaVersion(window), c.upgraded ? store::NewestSchemaVersion() : 0);
+    }
 }
 
 TEST_F(MigrationTest, AFileNewerThanTheProgramIsRefusedUntouched) {

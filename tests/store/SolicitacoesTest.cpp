@@ -127,6 +127,14 @@ TEST_F(StoreTest, OnlyTheClaimThatHoldsTheOrderRecordsItsOutcome) {
     store::MarcaSemResposta(db, unanswered, unansweredKey, "Read timed out");
     EXPECT_EQ(store::PedidoPorId(db, unanswered)->ID_MCH, "ROVEZOR");
     EXPECT_EQ(state(unanswered), "SEM RESPOSTA|Read timed out");
+    // A megabyte of an answer is kept as its first characters, never split inside one.
+    std::string huge;
+    while (huge.size() < (1u << 20)) {
+        huge += "ã";
+    }
+    store::MarcaSemResposta(db, unanswered, unansweredKey, huge);
+    const std::string kept = store::LeSolicitacao(db, unanswered)->RESPOSTA;
+    EXPECT_EQ(kept, huge.substr(0, 2 * (store::kMaxCaracteresHistorico - 1)) + "…");
 
     const auto [undone, undoneKey] = claim("out-5", std::nullopt);
     store::DesfazReserva(db, undone, undoneKey, "");

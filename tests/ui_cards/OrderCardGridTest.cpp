@@ -36,6 +36,17 @@ store::Pedido Order(long long id, std::string idMch = {}, std::string datahora =
     return row;
 }
 
+// The tip as the operator reads it: QToolTip draws a text that looks like markup as markup.
+QString TipAsShown() {
+    const QString tip = QToolTip::text();
+    if (!Qt::mightBeRichText(tip)) {
+        return tip;
+    }
+    QTextDocument drawn;
+    drawn.setHtml(tip);
+    return drawn.toPlainText();
+}
+
 class OrderCardGridTest : public ::testing::Test {
 protected:
     void Show(std::vector<store::Pedido> rows) {
@@ -122,7 +133,7 @@ TEST_F(OrderCardGridTest, LogoClickAsksForThePortalAndTheButtonExplainsItself) {
 
     QHelpEvent help(QEvent::ToolTip, ButtonCentre(0), grid.viewport()->mapToGlobal(ButtonCentre(0)));
     QApplication::sendEvent(grid.viewport(), &help);
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("Solicitar entregador"));
+    EXPECT_EQ(TipAsShown(), QStringLiteral("Solicitar entregador"));
 }
 
 // The button's tip says why a request failed, in the platform's words shown as plain text, and the
@@ -144,12 +155,7 @@ TEST_F(OrderCardGridTest, TheButtonsTipSaysWhyARequestFailedAndThePickupAskedFor
 
     QHelpEvent help(QEvent::ToolTip, ButtonCentre(0), grid.viewport()->mapToGlobal(ButtonCentre(0)));
     QApplication::sendEvent(grid.viewport(), &help);
-    // Markup from outside is shown, never drawn: either the tip reads as plain text as it is, or it
-    // carries the markup escaped.
-    const QString shown = QToolTip::text();
-    EXPECT_TRUE((!Qt::mightBeRichText(shown) && shown == refused) ||
-                shown.contains(QStringLiteral("&lt;b&gt;")))
-        << shown.toStdString();
+    EXPECT_EQ(TipAsShown(), refused) << "markup from outside is shown, never drawn";
 }
 
 TEST_F(OrderCardGridTest, LinesShowTheStoredTextsWithTheirSigns) {
@@ -179,11 +185,13 @@ TEST_F(OrderCardGridTest, LinesShowTheStoredTextsWithTheirSigns) {
 }
 
 // A card has room for one row per line: wrapped, a long name or address would show a clipped
-// second row. Cut to one row, the whole text is the line's tool tip.
+// second row. Cut to one row, the whole text is the line's tool tip, drawn as its characters: the
+// customer chose the name, markup and all.
 TEST_F(OrderCardGridTest, LongTextsShowOneRowEachAndTheirWholeTextAsTheTip) {
     store::Pedido longer = Order(1);
     longer.CLIENTE =
-        "Maria Aparecida dos Santos Figueiredo de Albuquerque Cavalcanti Monteiro Vasconcelos Neta";
+        "<b>Maria</b> Aparecida dos Santos <img src=\"https://example.invalid/x.png\"> Figueiredo "
+        "de Albuquerque Cavalcanti Monteiro Vasconcelos &amp; Neta";
     longer.ENDERECO =
         "Rua Desembargador Guilherme Estellita Lins de Albuquerque 1250, Bloco C apartamento 1204 "
         "Em frente ao posto de saúde da Vila Nova - Vitória da Conquista BA";
@@ -195,7 +203,7 @@ TEST_F(OrderCardGridTest, LongTextsShowOneRowEachAndTheirWholeTextAsTheTip) {
         }
         QHelpEvent help(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
         QApplication::sendEvent(grid.viewport(), &help);
-        return QToolTip::isVisible() ? QToolTip::text() : QString();
+        return QToolTip::isVisible() ? TipAsShown() : QString();
     };
     for (int row = 0; row < 2; ++row) {
         const QRect card = grid.visualRect(grid.model()->index(row, 0));

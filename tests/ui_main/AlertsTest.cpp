@@ -6,6 +6,7 @@
 #include "AlertasDaJanela.h"
 #include "CycleStatusBar.h"
 #include "IconeDoPrograma.h"
+#include "PlainText.h"
 #include "Preferencias.h"
 #include "Store.h"
 #include "TestDatabase.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <chrono>
@@ -34,7 +36,13 @@ class AlertsTest : public MainWindowTest {
 protected:
     QLabel* Line() { return Main<QLabel>("LabelAlerta"); }
     // The line shows what fits of the alert; its tool tip holds the whole text.
-    bool Tells(const char* words) { return Line()->toolTip().contains(QString::fromUtf8(words)); }
+    // The line's tip as the operator reads it (it carries the platform's words, so it is escaped).
+    QString Tip() {
+        QTextDocument drawn;
+        drawn.setHtml(Line()->toolTip());
+        return drawn.toPlainText();
+    }
+    bool Tells(const char* words) { return Tip().contains(QString::fromUtf8(words)); }
     ui::AlertasDaJanela* Alerts() { return form->findChild<ui::AlertasDaJanela*>(); }
     // The alerts' minutes counted on a clock the test moves.
     void HandClock() {
@@ -61,6 +69,29 @@ TEST_F(AlertsTest, TheDesktopOfTheTestsHasNoTraySoTheLineCarriesTheAlerts) {
 }
 
 // The tray tells the three states apart at a glance: three different pictures of one icon.
+// A Linux desktop reads a notification's body as markup; the platform's words and an order number
+// reach it as their characters, on every system alike.
+TEST(NotificationText, CharactersThatOpenMarkupShowAsLookAlikes) {
+    struct Case {
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("<b>Fora</b> da área"), QStringLiteral("‹b›Fora‹/b› da área")},
+        {QStringLiteral("<img src=\"https://example.invalid/p.png\">"),
+         QStringLiteral("‹img src=\"https://example.invalid/p.png\"›")},
+        {QStringLiteral("<a href=\"https://example.invalid\">Ver</a>"),
+         QStringLiteral("‹a href=\"https://example.invalid\"›Ver‹/a›")},
+        {QStringLiteral("Tom &amp; Jerry & cia"), QStringLiteral("Tom ＆amp; Jerry ＆ cia")},
+        {QStringLiteral("Pedido 4701: sem entregador (2 > 1)."),
+         QStringLiteral("Pedido 4701: sem entregador (2 › 1).")},
+        {QStringLiteral("Sem motivo informado."), QStringLiteral("Sem motivo informado.")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::NotificationText(c.text), c.shown) << c.text.toStdString();
+    }
+}
+
 TEST_F(AlertsTest, TheTrayIconHasAPictureForEachState) {
     using cycle::EstadoDosAlertas;
     std::vector<QImage> pictures;
@@ -89,11 +120,11 @@ TEST_F(AlertsTest, AFailedAutomaticRequestIsToldOnTheLineAndEndsWhenTheOperatorL
     form->PassoImediato();
     // Before scheduling was switched on the line told of the new order; now it tells the failure.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Line()->isVisible() && Tells("fora da área"); }, 15'000));
-    EXPECT_TRUE(Tells("5150")) << Line()->toolTip().toStdString();
-    EXPECT_TRUE(Tells("Endereço fora da área de entrega")) << Line()->toolTip().toStdString();
-    EXPECT_TRUE(Tells("desmarque \"Agendar automático\"")) << Line()->toolTip().toStdString();
-    EXPECT_TRUE(Tells("página de gestão de pedidos (clique no logotipo")) << Line()->toolTip().toStdString();
-    EXPECT_TRUE(Line()->toolTip().startsWith(Line()->text().chopped(1))) << "the line shows the start";
+    EXPECT_TRUE(Tells("5150")) << Tip().toStdString();
+    EXPECT_TRUE(Tells("Endereço fora da área de entrega")) << Tip().toStdString();
+    EXPECT_TRUE(Tells("desmarque \"Agendar automático\"")) << Tip().toStdString();
+    EXPECT_TRUE(Tells("página de gestão de pedidos (clique no logotipo")) << Tip().toStdString();
+    EXPECT_TRUE(Tip().startsWith(Line()->text().chopped(1))) << "the line shows the start";
     // The line lies over the banner's right end, clear of the logo, of the day report's bar and of
     // every other control.
     EXPECT_EQ(Line()->parentWidget(), Main("VirtualImage1"));
@@ -155,8 +186,8 @@ TEST_F(AlertsTest, ANewOrderWithSchedulingOffIsToldAndNotForOneSchedulingTakes) 
     HandClock();
     SignIn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Line()->isVisible(); }, 10'000));
-    EXPECT_TRUE(Tells("6160")) << Line()->toolTip().toStdString();
-    EXPECT_TRUE(Tells("Solicite o entregador")) << Line()->toolTip().toStdString();
+    EXPECT_TRUE(Tells("6160")) << Tip().toStdString();
+    EXPECT_TRUE(Tells("Solicite o entregador")) << Tip().toStdString();
 
     // Switched on, scheduling takes the order (the platform accepts): nothing is left to tell.
     Automatic(true);
@@ -235,7 +266,7 @@ TEST_F(AlertsTest, PreferencesAreStoredAndComeBackWithTheNextWindow) {
     QTest::mouseClick(on, Qt::LeftButton, {}, QPoint(5, on->height() / 2));
     Alerts()->Mostra();
     EXPECT_TRUE(Line()->isVisible());
-    EXPECT_TRUE(Tells("7170")) << Line()->toolTip().toStdString();
+    EXPECT_TRUE(Tells("7170")) << Tip().toStdString();
 }
 
 TEST_F(AlertsTest, TheFeeCeilingIsSetInThePreferencesAndAHeldOrderIsTold) {
@@ -282,8 +313,8 @@ TEST_F(AlertsTest, TheFeeCeilingIsSetInThePreferencesAndAHeldOrderIsTold) {
             return Tells("7180");
         },
         10'000));
-    EXPECT_TRUE(Tells("R$ 21,90")) << Line()->toolTip().toStdString();
-    EXPECT_TRUE(Tells("teto")) << Line()->toolTip().toStdString();
+    EXPECT_TRUE(Tells("R$ 21,90")) << Tip().toStdString();
+    EXPECT_TRUE(Tells("teto")) << Tip().toStdString();
 }
 
 } // namespace
