@@ -48,6 +48,11 @@ run_core() {
     { grep -m 10 -A 12 -E 'error|FAILED' "$CORE_BUILD/cross.build.log" >&2 || tail -n 40 "$CORE_BUILD/cross.build.log" >&2; exit 1; }
   log "core built for Windows after $((SECONDS - started)) s; running its suites under wine"
 
+  # One wine server and its services for all the suites, started before them: suites that start
+  # together race to start them (one was seen waiting for ever), and the processes the winner
+  # started would hold its output pipe, so that CTest waits for them to end before reporting it.
+  /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+  "$WINE" reg query 'HKCU\Software\Wine\Drivers' </dev/null >/dev/null 2>&1 || true
   local status=0
   "$NATIVE_BUILD/simulators/host/sim-host" -- ctest --test-dir "$cross" --output-on-failure --no-tests=error \
     -j "$JOBS" || status=$?
