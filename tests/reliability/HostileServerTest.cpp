@@ -74,6 +74,7 @@ struct HostileCase {
     RawTlsServer::Behaviour behaviour;
     Matcher<std::string> marketplace; // ConectaAiqfome's result
     Matcher<std::string> dispatch;    // LoginEmpresa's result
+    bool sendsTheBomb = false;        // compressed before the call, not within its time-outs
 };
 
 std::vector<HostileCase> Cases() {
@@ -137,7 +138,7 @@ std::vector<HostileCase> Cases() {
              c.Write(Bomb());
          },
          // Never inflated: the text is the compressed bytes, each non-ASCII one a '?' at most.
-         NoLongerThanTheBomb(), Eq("200")},
+         NoLongerThanTheBomb(), Eq("200"), true},
         {"1 MB header line",
          [](RawConnection& c) {
              Headers(c, "200 OK", "X-Padding: " + std::string(1 << 20, 'a') + "\r\nContent-Length: 2\r\n");
@@ -187,6 +188,9 @@ TEST_P(HostileServers, EveryCallEndsInTimeWithAClearText) {
     const HostileCase c = Cases().at(index);
     const std::vector<std::string> empresaBefore = {store::LeEmpresa(db)->NOME, store::LeEmpresa(db)->EMAIL};
     const sim::ServerCertificate certificate = sim::TestServerCertificate();
+    if (c.sendsTheBomb) {
+        Bomb();
+    }
     RawTlsServer server(certificate.certificate.string(), certificate.key.string(), c.behaviour);
     const auto start = std::chrono::steady_clock::now();
     const std::string result =
