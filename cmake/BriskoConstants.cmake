@@ -37,8 +37,9 @@ foreach(_brisko_url_name IN ITEMS BRISKO_MARKETPLACE_API_URL BRISKO_DISPATCH_API
 endforeach()
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildConstants.h.in ${CMAKE_BINARY_DIR}/generated/BuildConstants.h @ONLY)
-add_library(brisko_constants INTERFACE)
-target_include_directories(brisko_constants INTERFACE ${CMAKE_BINARY_DIR}/generated)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildConstants.cpp.in ${CMAKE_BINARY_DIR}/generated/BuildConstants.cpp @ONLY)
+add_library(brisko_constants STATIC ${CMAKE_BINARY_DIR}/generated/BuildConstants.cpp)
+target_include_directories(brisko_constants PUBLIC ${CMAKE_BINARY_DIR}/generated)
 
 # A build whose services are the local simulators (the demo defaults) can run the real program
 # against them in tests.

@@ -3,7 +3,8 @@
 # registers each suite whole). QT: the suite drives widgets, so its main is the one that makes a
 # QApplication on the offscreen platform (tests/qt_main) instead of GoogleTest's.
 # A suite that takes more than a few seconds a case (the end-to-end road, the crash runs, a 30 s
-# lock) carries the label `slow`: the `quick` test preset leaves those out.
+# lock) carries the label `slow`: the `quick` test preset leaves those out, and a parallel run
+# starts its cases first (they wait for the program's passes while the short ones run beside them).
 function(brisko_add_test)
   cmake_parse_arguments(T "QT" "NAME;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -35,10 +36,14 @@ function(brisko_add_test)
     PROPERTIES TIMEOUT ${T_TIMEOUT} ${_lock})
   # Labels and environment are lists, which the discovery's PROPERTIES cut to their first item: they
   # are set on the discovered cases by a file CTest reads after the discovery's own.
+  set(_cost 0)
+  if("slow" IN_LIST T_LABELS)
+    set(_cost 1000)
+  endif()
   set(_lists_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_lists.cmake)
   file(WRITE ${_lists_file}
     "if(${T_NAME}_TESTS)\n"
-    "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS [==[${T_LABELS}]==] ENVIRONMENT [==[${T_ENV}]==])\n"
+    "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS [==[${T_LABELS}]==] ENVIRONMENT [==[${T_ENV}]==] COST ${_cost})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_lists_file})
 endfunction()

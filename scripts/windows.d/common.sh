@@ -1,8 +1,8 @@
 # Shared by the steps of scripts/windows: the places, the tools, and the distribution's sources.
-CACHE="${BRISKO_WINDOWS_CACHE:-$HOME/.cache/briskoderereve-windows}"
+source "$ROOT/scripts/cache.sh"
+CACHE="${BRISKO_WINDOWS_CACHE:-$BRISKO_CACHE/windows}"
 TOOLCHAIN_FILE="$ROOT/cmake/toolchains/mingw-w64-posix.cmake"
 QT_PREFIX="$CACHE/qt6"
-LIBS_PREFIX="$CACHE/libs" # SQLite and libcurl for the program
 HOST_TRIPLE=x86_64-w64-mingw32
 JOBS="$(nproc)"
 export WINEDLLOVERRIDES="mscoree,mshtml="

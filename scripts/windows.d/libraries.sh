@@ -1,21 +1,55 @@
 # SQLite, libcurl (over Schannel: Windows' own TLS and certificate store, no OpenSSL to ship) and
-# GoogleTest for Windows, built from the distribution's source packages into a prefix of their own.
+# GoogleTest for Windows, built from the distribution's source packages into a folder of the cache
+# named by the key of their inputs (scripts/cache.sh): a run whose inputs are unchanged builds none.
 
-# build_windows_libraries PREFIX SOURCES [gtest]
-build_windows_libraries() {
-  local prefix="$1" sources="$2" with_gtest="${3:-}"
-  mkdir -p "$prefix" "$sources"
-  build_sqlite "$prefix" "$sources"
-  build_curl "$prefix" "$sources"
-  # RapidJSON is headers only: the distribution's own serve Windows as they are.
-  mkdir -p "$prefix/include" && cp -r /usr/include/rapidjson "$prefix/include/"
-  if [ "$with_gtest" = gtest ]; then build_gtest "$prefix" "$sources"; fi
+# What decides the libraries: the source packages' versions (their files and checksums, not the
+# mirror they come from), this script, the toolchain file and the cross compiler.
+windows_libraries_key() {
+  local package uris
+  {
+    for package in sqlite3 curl googletest; do
+      uris="$(apt-get source --print-uris -qq "$package")" && [ -n "$uris" ] ||
+        { log "apt-get source --print-uris $package failed"; exit 1; }
+      awk '{print $2, $3, $4}' <<<"$uris"
+    done
+    cat "$ROOT/scripts/windows.d/libraries.sh" "$TOOLCHAIN_FILE"
+    dpkg-query -W gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev rapidjson-dev
+    "$HOST_TRIPLE-g++-posix" --version | head -n1
+  } | input_key
+}
+
+# Sets LIBS_PREFIX to the libraries' folder in the cache, built there first when it is missing,
+# incomplete or damaged. One run at a time builds it; the three newest keys are kept.
+windows_libraries() {
+  local root="$CACHE/libs" key lock
+  key="$(windows_libraries_key)"
+  LIBS_PREFIX="$root/$key"
+  mkdir -p "$root"
+  exec {lock}>"$root/.lock"
+  flock "$lock"
+  if cache_sound "$LIBS_PREFIX"; then
+    log "libraries for Windows from the cache: $LIBS_PREFIX"
+  else
+    local started=$SECONDS sources="$root/.sources-$key"
+    rm -rf "$LIBS_PREFIX" "$sources"
+    mkdir -p "$LIBS_PREFIX/include" "$LIBS_PREFIX/lib" "$sources"
+    build_sqlite "$LIBS_PREFIX" "$sources"
+    build_curl "$LIBS_PREFIX" "$sources"
+    build_gtest "$LIBS_PREFIX" "$sources"
+    # RapidJSON is headers only: the distribution's own serve Windows as they are.
+    cp -r /usr/include/rapidjson "$LIBS_PREFIX/include/"
+    rm -rf "$sources"
+    seal_cache "$LIBS_PREFIX"
+    log "libraries for Windows built in $((SECONDS - started)) s: $LIBS_PREFIX"
+  fi
+  touch "$LIBS_PREFIX"
+  keep_newest "$root" 3
+  exec {lock}>&-
 }
 
 # The amalgamation is generated with the host's tools, then compiled for Windows as a static library.
 build_sqlite() {
   local prefix="$1" sources="$2"
-  [ -f "$prefix/lib/libsqlite3.a" ] && return 0
   log "SQLite for Windows"
   fetch_source sqlite3 "$sources/sqlite3"
   local work="$sources/sqlite3-build"
@@ -23,7 +57,6 @@ build_sqlite() {
   (cd "$work" && "$sources/sqlite3/configure" --quiet >/dev/null && make -s sqlite3.c sqlite3.h >/dev/null)
   local cc="$HOST_TRIPLE-gcc-posix"
   "$cc" -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_DEFAULT_FOREIGN_KEYS=0 -c "$work/sqlite3.c" -o "$work/sqlite3.o"
-  mkdir -p "$prefix/lib" "$prefix/include"
   "$HOST_TRIPLE-ar" rcs "$prefix/lib/libsqlite3.a" "$work/sqlite3.o"
   cp "$work/sqlite3.h" "$sources/sqlite3/src/sqlite3ext.h" "$prefix/include/" 2>/dev/null ||
     cp "$work/sqlite3.h" "$prefix/include/"
@@ -50,7 +83,6 @@ install_cmake_package() {
 
 # Only HTTP(S), TLS by Schannel, no compression or name libraries: nothing else to ship or patch.
 build_curl() {
-  [ -f "$1/lib/libcurl.a" ] && return 0
   log "libcurl (Schannel) for Windows"
   install_cmake_package curl "$1" "$2" \
     -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
@@ -61,7 +93,6 @@ build_curl() {
 }
 
 build_gtest() {
-  [ -f "$1/lib/libgtest.a" ] && return 0
   log "GoogleTest for Windows"
   install_cmake_package googletest "$1" "$2" -Dgtest_disable_pthreads=OFF
 }

@@ -43,7 +43,8 @@ stage_program() {
 build_program() {
   windows_deps
   [ -f "$QT_PREFIX/.built" ] || { log "no Qt for Windows yet: run scripts/windows toolchain"; exit 1; }
-  build_windows_libraries "$LIBS_PREFIX" "$CACHE/src" # at once when the toolchain step built them
+  enable_source_packages # the libraries' key names the source packages' versions
+  windows_libraries      # at once when the toolchain step built them
   build_native_simulators
   # The simulators' services, unless a store's build names its own, all of them, in
   # BRISKO_WINDOWS_CMAKE_ARGS="-DBRISKO_DISPATCH_API_URL=https://... -DBRISKO_CA_FILE= ..." (the same

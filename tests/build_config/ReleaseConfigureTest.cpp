@@ -65,7 +65,8 @@ TEST_F(ReleaseConfigure, RealServicesWithTheTestCaAreRefused) {
 
 TEST_F(ReleaseConfigure, RealServicesTrustTheSystemsCasOnlyByDefault) {
     ASSERT_TRUE(Configure(kRealServices)) << output;
-    const std::string constants = ReadFile(Build() / "generated" / "BuildConstants.h");
+    const std::string constants = ReadFile(Build() / "generated" / "BuildConstants.h") +
+                                  ReadFile(Build() / "generated" / "BuildConstants.cpp");
     EXPECT_THAT(constants, HasSubstr("kCaFile = \"\";"));
     EXPECT_THAT(constants, HasSubstr("kDispatchApiUrl = \"https://api.dispatch.example:8443\";"));
 }

@@ -1,6 +1,7 @@
 // Servers that misbehave, against both clients: every call ends within its time-outs with a clear
 // result text, and nothing crashes. Shortened time-outs: connect 2 s, read 1 s; a whole call ends
-// at the latest after its ceiling of connect + 3 x read.
+// at the latest after its ceiling of connect + 3 x read. One case a behaviour and a client, so that
+// the runner can run them side by side.
 #include "CycleFixture.h"
 #include "RawTlsServer.h"
 #include "ResultText.h"
@@ -8,7 +9,9 @@
 
 #include <zlib.h>
 
+#include <cctype>
 #include <iostream>
+#include <tuple>
 
 namespace brisko::test {
 namespace {
@@ -17,7 +20,6 @@ using namespace std::chrono_literals;
 using ::testing::AllOf;
 using ::testing::Eq;
 using ::testing::HasSubstr;
-using ::testing::Le;
 using ::testing::Matcher;
 using ::testing::SizeIs;
 using ::testing::StartsWith;
@@ -47,6 +49,16 @@ std::string Gzip(const std::string& plain) {
     return out;
 }
 
+// 64 MiB of zeros, compressed when a case first needs it (not at every start of the suite).
+const std::string& Bomb() {
+    static const std::string bomb = Gzip(std::string(std::size_t{64} << 20, '\0'));
+    return bomb;
+}
+
+MATCHER(NoLongerThanTheBomb, "no longer than the compressed bomb") {
+    return arg.size() <= Bomb().size();
+}
+
 void Headers(RawConnection& c, const std::string& statusLine, const std::string& headers) {
     c.Write("HTTP/1.1 " + statusLine + "\r\n" + headers + "\r\n");
 }
@@ -62,13 +74,13 @@ struct HostileCase {
     RawTlsServer::Behaviour behaviour;
     Matcher<std::string> marketplace; // ConectaAiqfome's result
     Matcher<std::string> dispatch;    // LoginEmpresa's result
+    bool sendsTheBomb = false;        // compressed before the call, not within its time-outs
 };
 
 std::vector<HostileCase> Cases() {
     const std::string chunked = "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n";
     const std::string bigChunk = "4000\r\n" + std::string(0x4000, 'x') + "\r\n";
     const std::string page = "<html><body><h1>503 Service Unavailable</h1><p>nginx</p></body></html>";
-    static const std::string bomb = Gzip(std::string(std::size_t{64} << 20, '\0')); // 64 MiB of zeros
     const auto drip = [](std::chrono::milliseconds every) {
         return [every](RawConnection& c) {
             Headers(c, "500 Internal Server Error", "Content-Type: text/plain\r\nContent-Length: 5\r\n");
@@ -122,11 +134,11 @@ std::vector<HostileCase> Cases() {
          [](RawConnection& c) {
              Headers(c, "200 OK",
                      "Content-Type: application/json\r\nContent-Encoding: gzip\r\nContent-Length: " +
-                         std::to_string(bomb.size()) + "\r\n");
-             c.Write(bomb);
+                         std::to_string(Bomb().size()) + "\r\n");
+             c.Write(Bomb());
          },
          // Never inflated: the text is the compressed bytes, each non-ASCII one a '?' at most.
-         SizeIs(Le(bomb.size())), Eq("200")},
+         NoLongerThanTheBomb(), Eq("200"), true},
         {"1 MB header line",
          [](RawConnection& c) {
              Headers(c, "200 OK", "X-Padding: " + std::string(1 << 20, 'a') + "\r\nContent-Length: 2\r\n");
@@ -145,7 +157,10 @@ std::vector<HostileCase> Cases() {
     };
 }
 
-class HostileServers : public CycleTest {
+// A case of Cases() and the client it is put to: the marketplace sign-in or the store login.
+using HostileCall = std::tuple<std::size_t, bool>;
+
+class HostileServers : public CycleTest, public ::testing::WithParamInterface<HostileCall> {
 protected:
     std::string AskMarketplace(const std::string& baseUrl) {
         marketplace::Endpoint endpoint = services.marketplace;
@@ -168,36 +183,54 @@ protected:
     long long accountId = AddAccount(kMarketLogin, kMarketPassword);
 };
 
-TEST_F(HostileServers, EveryCallEndsInTimeWithAClearText) {
+TEST_P(HostileServers, EveryCallEndsInTimeWithAClearText) {
+    const auto [index, toMarketplace] = GetParam();
+    const HostileCase c = Cases().at(index);
     const std::vector<std::string> empresaBefore = {store::LeEmpresa(db)->NOME, store::LeEmpresa(db)->EMAIL};
     const sim::ServerCertificate certificate = sim::TestServerCertificate();
-    int calls = 0;
-    for (const HostileCase& c : Cases()) {
-        for (const bool toMarketplace : {true, false}) {
-            SCOPED_TRACE(c.name + (toMarketplace ? " (marketplace)" : " (dispatch platform)"));
-            RawTlsServer server(certificate.certificate.string(), certificate.key.string(), c.behaviour);
-            const auto start = std::chrono::steady_clock::now();
-            const std::string result =
-                toMarketplace ? AskMarketplace(server.BaseUrl()) : AskDispatch(server.BaseUrl());
-            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - start);
-            EXPECT_THAT(result, toMarketplace ? c.marketplace : c.dispatch);
-            EXPECT_EQ(server.Requests().size(), 1u); // nothing is retried
-            EXPECT_LE(took, kLongestCall);
-            ++calls;
-            std::cout << "[figure] " << c.name << " | " << (toMarketplace ? "marketplace" : "dispatch")
-                      << " | " << took.count() << " ms | " << result.size() << " bytes | "
-                      << result.substr(0, std::min<std::size_t>(result.size(), 90)) << "\n";
-        }
+    if (c.sendsTheBomb) {
+        Bomb();
     }
+    RawTlsServer server(certificate.certificate.string(), certificate.key.string(), c.behaviour);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string result =
+        toMarketplace ? AskMarketplace(server.BaseUrl()) : AskDispatch(server.BaseUrl());
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_THAT(result, toMarketplace ? c.marketplace : c.dispatch);
+    EXPECT_EQ(server.Requests().size(), 1u); // nothing is retried
+    EXPECT_LE(took, kLongestCall);
+    std::cout << "[figure] " << c.name << " | " << (toMarketplace ? "marketplace" : "dispatch") << " | "
+              << took.count() << " ms | " << result.size() << " bytes | "
+              << result.substr(0, std::min<std::size_t>(result.size(), 90)) << "\n";
     // No hostile answer reached the tables.
     EXPECT_EQ((std::vector<std::string>{store::LeEmpresa(db)->NOME, store::LeEmpresa(db)->EMAIL}),
               empresaBefore);
     store::Statement orders = db.Prepare("SELECT count(*) AS N FROM PEDIDOS");
     ASSERT_TRUE(orders.Step());
     EXPECT_EQ(orders.Integer("N"), 0);
-    std::cout << "[figure] hostile-server calls: " << calls << "\n";
 }
+
+// The case's own words as the test's name: "a byte every 0.6 s" becomes AByteEvery06S.
+std::string CallName(const ::testing::TestParamInfo<HostileCall>& info) {
+    const auto [index, toMarketplace] = info.param;
+    const std::string words = Cases().at(index).name;
+    std::string name;
+    bool wordStart = true;
+    for (const char ch : words) {
+        const bool alnum = std::isalnum(static_cast<unsigned char>(ch)) != 0;
+        if (alnum) {
+            name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+        }
+        wordStart = !alnum;
+    }
+    return name + (toMarketplace ? "_Marketplace" : "_Dispatch");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBehaviour, HostileServers,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, Cases().size()),
+                                            ::testing::Bool()),
+                         CallName);
 
 } // namespace
 } // namespace brisko::test
